@@ -1,0 +1,25 @@
+# The two commands a player or a maintainer needs: `make play` and `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all configure play test bench clean
+
+all: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+configure:
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+# The game reads its cue files, rigwain.txt and rigwain.cfg from the folder it runs in.
+play: all
+	cd $(BUILD)/game && ./rigwain $(ARGS)
+
+test: all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: all
+	$(BUILD)/bench/rigwain_bench
+
+clean:
+	rm -rf $(BUILD)

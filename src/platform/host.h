@@ -1,0 +1,37 @@
+#pragma once
+// The seam between the game and the machine. Everything the game needs of the world goes
+// through this interface: the real terminal implements it, and so does the scripted host the
+// tests drive.
+
+#include <string>
+
+#include "platform/screen_image.h"
+
+namespace rw {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Mirror the console model onto the terminal. Called before every blocking step.
+  virtual void Present(const ScreenImage& screen) = 0;
+
+  // Block until one key arrives and return its bytes: one character for an ordinary key, or
+  // a zero byte followed by the scan code for an extended key (F1 is "\0" ";", code 59).
+  virtual std::string ReadKey() = 0;
+
+  // The time of day as seconds since midnight, with fractions.
+  virtual double SecondsSinceMidnight() = 0;
+  // The time of day as "hh:mm:ss".
+  virtual std::string TimeOfDayText() = 0;
+  // Sleep for the given number of seconds (no busy waiting).
+  virtual void Wait(double seconds) = 0;
+
+  // Run one command line through the command interpreter and wait for it to end.
+  virtual void RunCommand(const std::string& line) = 0;
+
+  // The command-line tail the program was started with.
+  virtual std::string CommandTail() = 0;
+};
+
+}  // namespace rw

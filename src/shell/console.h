@@ -1,0 +1,62 @@
+#pragma once
+// The emulated PC console: 25 x 80 cells, one cursor, and the output channel with its column
+// counter. The scenes speak to it in the phrases they are written in; it owns every rule of
+// how text lands on the screen. Texts are UTF-8 (box drawing included); bytes that are not
+// valid UTF-8 are taken as PC characters. Character 31 moves the cursor down, 29 left.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/screen_image.h"
+
+namespace rw {
+
+// Open the console channel: `channelColumn` 0, screen untouched. Closing is the same reset.
+void OpenChannel();
+
+// At row R, column C: place the cursor (1-based).
+void Locate(int row, int col);
+// Write text at the cursor and stay on the line.
+void Print(std::string_view text);
+// Write text, then end the line: cursor to column 1 of the next row, `channelColumn` 0.
+void PrintLine(std::string_view text = {});
+// Clear the screen: every cell blank, cursor to row 1, column 1.
+void Cls();
+// Pad to tab stop N, counted from the channel's line (ends the line first when past it).
+void PadToTab(int n);
+// Switch the text cursor on or off.
+void ShowCursor(bool visible);
+
+// Plain number form: sign or blank, digits, one blank.
+std::string PlainNumberText(float value);
+std::string PlainNumberText(int value);
+void PlainNumber(float value);
+void PlainNumber(int value);
+
+// A picture template filled with the values in order ("$#,###.##", "##,### pounds.").
+std::string UsingText(std::string_view picture, std::initializer_list<double> values);
+void PrintUsing(std::string_view picture, std::initializer_list<double> values);
+void PrintUsingLine(std::string_view picture, std::initializer_list<double> values);
+
+// What the console holds, for the host and for tests.
+const ScreenImage& Screen();
+char32_t CellAt(int row, int col);
+// The row as UTF-8, trailing blanks kept (80 characters).
+std::string RowText(int row);
+int CursorRow();
+int CursorCol();
+int ChannelColumn();
+// All 25 rows, numbered: what a failing test prints.
+std::string ScreenDump();
+
+// Decode a game or file text into the characters the cells show: valid UTF-8 as it is,
+// other bytes as PC characters, control bytes as their PC glyphs (except 29 and 31 when
+// `keepCursorMoves`).
+std::u32string DecodeText(std::string_view text, bool keepCursorMoves = true);
+
+// Low-level steps used by the number entry's echo and Backspace.
+void PutChar(char32_t c);
+void BackOverChar();
+
+}  // namespace rw

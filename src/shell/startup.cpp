@@ -1,0 +1,91 @@
+#include "shell/startup.h"
+
+#include <string>
+
+#include "instructions/instructions.h"
+#include "shell/console.h"
+#include "shell/control.h"
+#include "shell/entry.h"
+#include "shell/keys.h"
+#include "shell/machine.h"
+#include "shell/trip_state.h"
+#include "sound/sound.h"
+#include "trip/setup.h"
+
+namespace rw {
+namespace {
+
+void FillFixedTables() {
+  state.moneyFormat = "$#,###";
+  state.centsFormat = "$#,###.##";
+  state.ordinal = {"", "first", "second", "third", "fourth"};
+  state.dayName = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+}
+
+void AskForInstructions() {
+  do {
+    Locate(24, 20);
+    Print(" Would you like to read the instructions ( Y or N )");
+    GetKey();
+  } while (state.keyText != "y" && state.keyText != "n");
+}
+
+}  // namespace
+
+float DelayOption(std::string_view commandTail) {
+  std::string tail(commandTail);
+  tail.erase(0, tail.find_first_not_of(' ') == std::string::npos ? tail.size()
+                                                                  : tail.find_first_not_of(' '));
+  for (char& c : tail) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  const auto at = tail.find("/D");
+  if (at == std::string::npos) return 1.0f;
+  const double hundredths = LeadingNumber(std::string_view(tail).substr(at + 2, 4));
+  const float scale = static_cast<float>(hundredths / 100.0);
+  // Nothing that reads below a hundredth can make the game run; it plays at normal pace.
+  return scale < 0.01f ? 1.0f : scale;
+}
+
+float SeedFromTime(std::string_view hhmmss) {
+  const double hours = LeadingNumber(hhmmss.substr(0, 2));
+  const double minutes = LeadingNumber(hhmmss.substr(3, 2));
+  const double seconds = LeadingNumber(hhmmss.substr(6, 2));
+  return static_cast<float>(120.0 * hours + 60.0 * minutes + seconds);
+}
+
+void StartUp() {
+  Host& host = TheHost();
+  state.pauseScale = DelayOption(host.CommandTail());
+  OpenChannel();
+  ShowCursor(false);
+  Cls();
+  DrawTitle();
+  Pause(6.5f);
+  Randomize(SeedFromTime(host.TimeOfDayText()));
+  FillFixedTables();
+  ShowCursor(true);
+  Locate(22, 20);
+  PrintLine("Rigwain for the PC console, mended and kept by its crew");
+  Pause(1.5f);
+  LoadSoundPlayer();
+  PlayCue("ttl");
+  AskForInstructions();
+  if (state.keyText == "y") ShowInstructions();
+  SetUpTrip();
+}
+
+int RunGame() {
+  state = TripState{};
+  for (;;) {
+    try {
+      StartUp();
+    } catch (const Restart& restart) {
+      ResetForRestart(restart.clearProfitAndTickets);
+    } catch (const ProgramEnd& end) {
+      return end.status;
+    }
+  }
+}
+
+}  // namespace rw

@@ -1,0 +1,139 @@
+#include "support/scripted.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "shell/console.h"
+#include "shell/control.h"
+#include "shell/trip_state.h"
+
+namespace rw::testing {
+
+std::string ScriptedHost::ReadKey() {
+  if (keys.empty()) throw OutOfKeys{};
+  std::string key = keys.front();
+  keys.pop_front();
+  return key;
+}
+
+double ScriptedHost::SecondsSinceMidnight() { return std::fmod(clock, 86400.0); }
+
+std::string ScriptedHost::TimeOfDayText() {
+  const long whole = static_cast<long>(std::floor(SecondsSinceMidnight()));
+  char text[16];
+  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
+  return text;
+}
+
+void ScriptedHost::Wait(double seconds) {
+  waits.push_back(seconds);
+  clock += seconds;
+}
+
+void ScriptedHost::RunCommand(const std::string& line) {
+  commands.push_back(line);
+  clock += secondsPerCommand;
+  if (onCommand) onCommand(line);
+}
+
+void ScriptedHost::Type(const std::string& text) {
+  for (char c : text) keys.push_back(std::string(1, c));
+}
+
+void ScriptedHost::TypeLine(const std::string& text) {
+  Type(text);
+  keys.push_back("\r");
+}
+
+std::vector<std::string> ScriptedHost::Cues() const {
+  std::vector<std::string> cues;
+  for (const auto& line : commands) {
+    const auto end = line.rfind(".wav");
+    const auto start = line.rfind(' ', end == std::string::npos ? line.size() : end);
+    if (end == std::string::npos || start == std::string::npos) {
+      cues.push_back(line);
+    } else {
+      cues.push_back(line.substr(start + 1, end - start - 1));
+    }
+  }
+  return cues;
+}
+
+double ScriptedHost::TotalWaited() const {
+  double total = 0;
+  for (double w : waits) total += w;
+  return total;
+}
+
+float ScriptedRandom::Next() {
+  if (draws.empty()) throw OutOfDraws{};
+  const float r = draws.front();
+  draws.pop_front();
+  ++taken;
+  return r;
+}
+
+void GameTest::SetUp() {
+  state = TripState{};
+  UseHost(host);
+  UseRandom(random);
+  OpenChannel();
+  Cls();
+  ShowCursor(false);
+  previousFolder_ = std::filesystem::current_path();
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string("rigwain-test-") + std::to_string(::getpid()) + "-" +
+                     info->test_suite_name() + "-" + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  folder = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
+}
+
+void GameTest::TearDown() {
+  if (HasFailure()) std::cerr << "The screen at the end:\n" << ScreenDump();
+  std::filesystem::current_path(previousFolder_);
+  std::filesystem::remove_all(folder);
+}
+
+Ending GameTest::Run(const std::function<void()>& scene, bool* clearProfitAndTickets) {
+  try {
+    scene();
+    return Ending::kReturned;
+  } catch (const Restart& restart) {
+    if (clearProfitAndTickets) *clearProfitAndTickets = restart.clearProfitAndTickets;
+    return Ending::kRestart;
+  } catch (const ProgramEnd&) {
+    return Ending::kProgramEnd;
+  } catch (const OutOfKeys&) {
+    return Ending::kOutOfKeys;
+  }
+}
+
+void GameTest::WriteFile(const std::string& name, const std::string& bytes) {
+  std::ofstream out(folder / name, std::ios::binary);
+  out << bytes;
+}
+
+std::string GameTest::ReadFile(const std::string& name) {
+  std::ifstream in(folder / name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string Row(int row) {
+  std::string text = RowText(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace rw::testing

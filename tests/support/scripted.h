@@ -1,0 +1,95 @@
+#pragma once
+// The scripted machine the scenes are tested on: keys from a list, a fake clock that moves only
+// when the game waits, a log of the command lines run, and a list of random draws that must be
+// used up exactly. Nothing here blocks.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "shell/machine.h"
+
+namespace rw::testing {
+
+// Thrown when the game asks for a key the script does not have.
+struct OutOfKeys {};
+// Thrown when the game takes a draw the script does not have.
+struct OutOfDraws {};
+
+class ScriptedHost : public Host {
+ public:
+  std::deque<std::string> keys;
+  double clock = 8 * 3600.0;  // seconds since midnight; the fake day never ends
+  std::vector<double> waits;
+  std::vector<std::string> commands;
+  std::string tail;
+  int presents = 0;
+  double secondsPerCommand = 0;
+  // Runs inside RunCommand, e.g. to type a key while a cue plays.
+  std::function<void(const std::string&)> onCommand;
+
+  void Present(const ScreenImage&) override { ++presents; }
+  std::string ReadKey() override;
+  double SecondsSinceMidnight() override;
+  std::string TimeOfDayText() override;
+  void Wait(double seconds) override;
+  void RunCommand(const std::string& line) override;
+  std::string CommandTail() override { return tail; }
+
+  // Queue keys: each character of `text` is one key ("\r" is Enter, "\b" Backspace).
+  void Type(const std::string& text);
+  // Queue a typed line followed by Enter.
+  void TypeLine(const std::string& text);
+  void PressF1() { keys.push_back(std::string("\0;", 2)); }
+  void PressEsc() { keys.push_back("\x1b"); }
+  void PressKey(const std::string& bytes) { keys.push_back(bytes); }
+
+  // The cue names of the command lines run so far, in order.
+  std::vector<std::string> Cues() const;
+  double TotalWaited() const;
+};
+
+class ScriptedRandom : public RandomSource {
+ public:
+  std::deque<float> draws;
+  std::vector<float> seeds;
+  int taken = 0;
+  void Seed(float seed) override { seeds.push_back(seed); }
+  float Next() override;
+};
+
+// How a scene run under test came to its end.
+enum class Ending { kReturned, kRestart, kProgramEnd, kOutOfKeys };
+
+// A fresh game for every test: a new record, a cleared console, a scripted host and generator,
+// and a temporary working folder. On failure the 25 rows are printed.
+class GameTest : public ::testing::Test {
+ protected:
+  ScriptedHost host;
+  ScriptedRandom random;
+  std::filesystem::path folder;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Run a scene and report how it ended; `restart` receives a thrown Restart.
+  Ending Run(const std::function<void()>& scene, bool* clearProfitAndTickets = nullptr);
+  // The draws must have been used exactly.
+  void ExpectDrawsUsedUp() { EXPECT_TRUE(random.draws.empty()) << random.draws.size() << " draws left"; }
+  // Write a file into the working folder.
+  void WriteFile(const std::string& name, const std::string& bytes);
+  std::string ReadFile(const std::string& name);
+
+ private:
+  std::filesystem::path previousFolder_;
+};
+
+// Row `row` of the console without its trailing blanks.
+std::string Row(int row);
+
+}  // namespace rw::testing

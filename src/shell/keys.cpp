@@ -21,7 +21,10 @@ std::string ReadOneKey() {
   return key;
 }
 
+// Only an ordinary key is lower-cased: an extended key's second byte is a scan code, and Up (72)
+// must not turn into "h".
 std::string LowerCase(std::string key) {
+  if (key.size() != 1) return key;
   for (char& c : key) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

@@ -15,6 +15,7 @@
 namespace rw::testing {
 
 std::string ScriptedHost::ReadKey() {
+  if (beforeKey) beforeKey();
   if (keys.empty()) throw OutOfKeys{};
   std::string key = keys.front();
   keys.pop_front();
@@ -25,7 +26,7 @@ double ScriptedHost::SecondsSinceMidnight() { return std::fmod(clock, 86400.0); 
 
 std::string ScriptedHost::TimeOfDayText() {
   const long whole = static_cast<long>(std::floor(SecondsSinceMidnight()));
-  char text[16];
+  char text[64];
   std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
   return text;
 }
@@ -115,6 +116,8 @@ Ending GameTest::Run(const std::function<void()>& scene, bool* clearProfitAndTic
     return Ending::kProgramEnd;
   } catch (const OutOfKeys&) {
     return Ending::kOutOfKeys;
+  } catch (const OutOfDraws&) {
+    return Ending::kOutOfDraws;
   }
 }
 

@@ -32,8 +32,15 @@ class ScriptedHost : public Host {
   double secondsPerCommand = 0;
   // Runs inside RunCommand, e.g. to type a key while a cue plays.
   std::function<void(const std::string&)> onCommand;
+  // Runs each time the game asks for a key, before the key is taken.
+  std::function<void()> beforeKey;
 
-  void Present(const ScreenImage&) override { ++presents; }
+  std::vector<bool> cursorShown;  // the cursor's visibility at each look at the screen
+
+  void Present(const ScreenImage& screen) override {
+    ++presents;
+    cursorShown.push_back(screen.cursorVisible);
+  }
   std::string ReadKey() override;
   double SecondsSinceMidnight() override;
   std::string TimeOfDayText() override;
@@ -64,7 +71,7 @@ class ScriptedRandom : public RandomSource {
 };
 
 // How a scene run under test came to its end.
-enum class Ending { kReturned, kRestart, kProgramEnd, kOutOfKeys };
+enum class Ending { kReturned, kRestart, kProgramEnd, kOutOfKeys, kOutOfDraws };
 
 // A fresh game for every test: a new record, a cleared console, a scripted host and generator,
 // and a temporary working folder. On failure the 25 rows are printed.

@@ -1,0 +1,397 @@
+#include "platform/terminal_host.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "platform/clock.h"
+#include "platform/command.h"
+
+namespace rw {
+namespace {
+
+// Attributes back to normal, the cursor shown, and the cursor put below the game's 25 rows so
+// the shell's prompt does not land inside the last screen, which stays readable.
+constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
+// Many terminals open at 80 x 24; this asks the window for the 25th row.
+constexpr char kAskFor80x25[] = "\x1b[8;25;80t";
+
+// The one terminal the process's signal handlers give back.
+TerminalLink* volatile gLink = nullptr;
+
+// Only async-signal-safe calls below, down to GiveBack: the handlers use them.
+void WriteAll(int fd, const char* bytes, size_t length) {
+  while (length > 0) {
+    ssize_t written = write(fd, bytes, length);
+    if (written > 0) {
+      bytes += written;
+      length -= static_cast<size_t>(written);
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd out{fd, POLLOUT, 0};
+      poll(&out, 1, 1000);
+    } else if (!(written < 0 && errno == EINTR)) {
+      return;  // the terminal is gone: nothing more can be shown
+    }
+  }
+}
+
+void GiveBack(TerminalLink& link, int when) {
+  if (!link.rawActive) return;
+  link.rawActive = 0;
+  WriteAll(link.outFd, kGiveBack, sizeof kGiveBack - 1);
+  tcsetattr(link.inFd, when, &link.saved);
+}
+
+void Wake(int sig) {
+  const int savedErrno = errno;
+  TerminalLink* link = gLink;
+  if (link && link->wakeWriteFd >= 0) {
+    const char byte = static_cast<char>(sig);
+    [[maybe_unused]] ssize_t ignored = write(link->wakeWriteFd, &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+void SetAction(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(sig, &action, nullptr);
+}
+
+// End the process the way the signal would have, now that the terminal is back.
+void DieOf(int sig) {
+  SetAction(sig, SIG_DFL, 0);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  raise(sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  _exit(128 + sig);
+}
+
+void OnEndSignal(int sig) {
+  if (TerminalLink* link = gLink) GiveBack(*link, TCSANOW);
+  DieOf(sig);
+}
+
+// A crash: only the prepared bytes and the modes, then the default action (a core, if wanted).
+void OnCrash(int sig) {
+  if (TerminalLink* link = gLink) GiveBack(*link, TCSANOW);
+  DieOf(sig);
+}
+
+void OnStopKey(int sig) {
+  const int savedErrno = errno;
+  TerminalLink* link = gLink;
+  if (link && link->rawActive) {
+    GiveBack(*link, TCSANOW);
+    link->suspended = 1;
+  }
+  SetAction(sig, SIG_DFL, 0);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  raise(sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stops here until the shell's fg
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  SetAction(sig, OnStopKey, SA_RESTART);
+  Wake(SIGCONT);  // the main loop takes the terminal again and redraws
+  errno = savedErrno;
+}
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+struct SavedActions {
+  struct sigaction end[4];
+  struct sigaction crash[5];
+  struct sigaction stop, winch, cont;
+};
+SavedActions gSavedActions;
+std::terminate_handler gPreviousTerminate = nullptr;
+
+bool WasIgnored(const struct sigaction& action) { return action.sa_handler == SIG_IGN; }
+
+void InstallHandlers() {
+  // A crash from a blown stack needs a stack of its own to give the terminal back on.
+  static char crashStack[64 * 1024];
+  stack_t stack{};
+  stack.ss_sp = crashStack;
+  stack.ss_size = sizeof crashStack;
+  sigaltstack(&stack, nullptr);
+
+  for (int i = 0; i < 4; ++i) {
+    sigaction(kEndSignals[i], nullptr, &gSavedActions.end[i]);
+    // Started under nohup (or with Ctrl-C ignored): keep it that way.
+    if (!WasIgnored(gSavedActions.end[i])) SetAction(kEndSignals[i], OnEndSignal, 0);
+  }
+  for (int i = 0; i < 5; ++i) {
+    sigaction(kCrashSignals[i], nullptr, &gSavedActions.crash[i]);
+    SetAction(kCrashSignals[i], OnCrash, SA_ONSTACK | SA_NODEFER | SA_RESETHAND);
+  }
+  sigaction(SIGTSTP, nullptr, &gSavedActions.stop);
+  if (!WasIgnored(gSavedActions.stop)) SetAction(SIGTSTP, OnStopKey, SA_RESTART);
+  sigaction(SIGWINCH, nullptr, &gSavedActions.winch);
+  SetAction(SIGWINCH, Wake, SA_RESTART);
+  sigaction(SIGCONT, nullptr, &gSavedActions.cont);
+  SetAction(SIGCONT, Wake, SA_RESTART);
+}
+
+void RemoveHandlers() {
+  for (int i = 0; i < 4; ++i) sigaction(kEndSignals[i], &gSavedActions.end[i], nullptr);
+  for (int i = 0; i < 5; ++i) sigaction(kCrashSignals[i], &gSavedActions.crash[i], nullptr);
+  sigaction(SIGTSTP, &gSavedActions.stop, nullptr);
+  sigaction(SIGWINCH, &gSavedActions.winch, nullptr);
+  sigaction(SIGCONT, &gSavedActions.cont, nullptr);
+}
+
+void GiveBackAtExit() {
+  if (TerminalLink* link = gLink) GiveBack(*link, TCSADRAIN);
+}
+
+void GiveBackOnTerminate() {
+  GiveBackAtExit();
+  if (gPreviousTerminate) gPreviousTerminate();
+  std::abort();
+}
+
+termios RawModes(const termios& saved) {
+  termios raw = saved;
+  // No echo, no line editing, no flow control, no CR/NL translation. Signals stay on, so
+  // Ctrl-C still ends the game and Ctrl-Z still stops it: both give the terminal back.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | INPCK);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+Glyphs LocaleGlyphs() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && std::strcmp(codeset, "UTF-8") == 0 ? Glyphs::kUtf8 : Glyphs::kAscii;
+}
+
+int MillisecondsUp(double seconds) {
+  return std::max(1, static_cast<int>(std::ceil(seconds * 1000)));
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalHost> TerminalHost::Open(std::string commandTail) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs(
+        "rigwain: the game needs a terminal: start it with its standard input and output on a "
+        "terminal window.\n",
+        stderr);
+    std::exit(2);
+  }
+  std::setlocale(LC_CTYPE, "");
+  return std::unique_ptr<TerminalHost>(
+      new TerminalHost(STDIN_FILENO, STDOUT_FILENO, std::move(commandTail), true));
+}
+
+TerminalHost::TerminalHost(int inFd, int outFd, std::string commandTail)
+    : TerminalHost(inFd, outFd, std::move(commandTail), false) {}
+
+TerminalHost::TerminalHost(int inFd, int outFd, std::string commandTail, bool ownsSignals)
+    : ownsSignals_(ownsSignals), commandTail_(std::move(commandTail)), glyphs_(LocaleGlyphs()) {
+  link_.inFd = inFd;
+  link_.outFd = outFd;
+  tcgetattr(inFd, &link_.saved);
+  int wake[2] = {-1, -1};
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakeReadFd_ = wake[0];
+    link_.wakeWriteFd = wake[1];
+  }
+  if (ownsSignals_) {
+    gLink = &link_;
+    InstallHandlers();
+    static bool exitHookSet = false;
+    if (!exitHookSet) std::atexit(GiveBackAtExit);
+    exitHookSet = true;
+    gPreviousTerminate = std::set_terminate(GiveBackOnTerminate);
+  }
+  TakeTerminal();
+  CheckWindowSize();
+}
+
+TerminalHost::~TerminalHost() {
+  Restore();
+  if (ownsSignals_) {
+    RemoveHandlers();
+    std::set_terminate(gPreviousTerminate);
+    gLink = nullptr;
+  }
+  if (wakeReadFd_ >= 0) close(wakeReadFd_);
+  if (link_.wakeWriteFd >= 0) close(link_.wakeWriteFd);
+}
+
+void TerminalHost::Restore() { GiveBack(link_, TCSADRAIN); }
+
+// Go raw. After Ctrl-Z the shell may have changed the modes: those are the ones to give back.
+void TerminalHost::TakeTerminal() {
+  if (link_.suspended) {
+    tcgetattr(link_.inFd, &link_.saved);
+    link_.suspended = 0;
+  }
+  link_.raw = RawModes(link_.saved);
+  tcsetattr(link_.inFd, TCSADRAIN, &link_.raw);
+  link_.rawActive = 1;
+}
+
+void TerminalHost::CheckWindowSize() {
+  winsize size{};
+  const bool known = ioctl(link_.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+                     size.ws_row > 0;
+  bool fits = !known || (size.ws_col >= kCols && size.ws_row >= kRows);
+  if (!fits && !askedToGrow_) {
+    AskToGrow();
+    fits = ioctl(link_.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col >= kCols &&
+           size.ws_row >= kRows;
+  }
+  if (fits && tooSmall_) needFullRedraw_ = true;
+  if (!fits && !tooSmall_) tooSmallShown_ = false;
+  tooSmall_ = !fits;
+}
+
+// Ask once, and give the window a moment to answer with a resize before showing the request.
+void TerminalHost::AskToGrow() {
+  askedToGrow_ = true;
+  Send(kAskFor80x25);
+  if (wakeReadFd_ < 0) return;
+  pollfd wake{wakeReadFd_, POLLIN, 0};
+  poll(&wake, 1, 200);
+}
+
+// Handle what the signals asked for; true when the screen must be drawn again.
+bool TerminalHost::ServiceWakeUps() {
+  if (wakeReadFd_ < 0) return false;
+  bool redraw = false;
+  char signals[64];
+  ssize_t count;
+  while ((count = read(wakeReadFd_, signals, sizeof signals)) > 0) {
+    for (ssize_t i = 0; i < count; ++i) {
+      if (signals[i] == SIGCONT && (link_.rawActive || link_.suspended)) TakeTerminal();  // back from Ctrl-Z, or a shell mended modes
+      needFullRedraw_ = true;
+      redraw = true;
+    }
+  }
+  if (redraw) CheckWindowSize();
+  return redraw;
+}
+
+void TerminalHost::Present(const ScreenImage& screen) {
+  model_ = screen;
+  ServiceWakeUps();
+  Flush();
+}
+
+void TerminalHost::Flush() {
+  if (tooSmall_) {
+    if (!tooSmallShown_) Send(RenderTooSmall());
+    tooSmallShown_ = true;
+    needFullRedraw_ = true;
+    return;
+  }
+  Send(needFullRedraw_ ? RenderFull(model_, glyphs_) : RenderDiff(model_, shown_, glyphs_));
+  needFullRedraw_ = false;
+  shown_ = model_;
+}
+
+void TerminalHost::Send(const std::string& bytes) {
+  if (!bytes.empty()) WriteAll(link_.outFd, bytes.data(), bytes.size());
+}
+
+std::string TerminalHost::ReadKey() {
+  double lastEvent = MonotonicSeconds();
+  for (;;) {
+    if (ServiceWakeUps()) Flush();
+    // While the window is too small the game waits unseen: keys stay queued in the terminal
+    // until it fits, and are read then.
+    if (!tooSmall_ && decoder_.HasKey()) return decoder_.TakeKey();
+    std::optional<double> settle = decoder_.SecondsUntilSettled();
+    const int timeout = tooSmall_ || !settle ? -1 : MillisecondsUp(*settle);
+    pollfd watch[2] = {{link_.inFd, static_cast<short>(tooSmall_ ? 0 : POLLIN), 0},
+                       {wakeReadFd_, POLLIN, 0}};
+    if (poll(watch, wakeReadFd_ >= 0 ? 2 : 1, timeout) < 0) {
+      if (errno == EINTR) continue;
+      LoseInput();
+    }
+    const double now = MonotonicSeconds();
+    if (watch[0].revents & POLLIN) {
+      char bytes[256];
+      const ssize_t count = read(link_.inFd, bytes, sizeof bytes);
+      if (count > 0) {
+        decoder_.Feed(std::string_view(bytes, static_cast<size_t>(count)));
+      } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        LoseInput();
+      }
+    } else if (watch[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      LoseInput();
+    } else {
+      decoder_.Tick(now - lastEvent);
+    }
+    lastEvent = now;
+  }
+}
+
+// The keyboard is gone (end of input, hang-up): reading again would only spin.
+void TerminalHost::LoseInput() {
+  Restore();
+  std::fputs("rigwain: the terminal has gone away; the game ends.\n", stderr);
+  std::exit(1);
+}
+
+double TerminalHost::SecondsSinceMidnight() { return LocalSecondsSinceMidnight(); }
+
+std::string TerminalHost::TimeOfDayText() { return LocalTimeOfDayText(); }
+
+// Sleeps in the kernel for the whole span; a resize or a return from Ctrl-Z during it is
+// redrawn at once and the sleep goes on for what is left.
+void TerminalHost::Wait(double seconds) {
+  const double end = MonotonicSeconds() + seconds;
+  for (;;) {
+    if (ServiceWakeUps()) Flush();
+    const double left = end - MonotonicSeconds();
+    if (left <= 0) return;
+    timespec span{};
+    span.tv_sec = static_cast<time_t>(left);
+    span.tv_nsec = static_cast<long>((left - static_cast<double>(span.tv_sec)) * 1e9);
+    pollfd wake{wakeReadFd_, POLLIN, 0};
+    ppoll(&wake, wakeReadFd_ >= 0 ? 1 : 0, &span, nullptr);
+  }
+}
+
+void TerminalHost::RunCommand(const std::string& line) {
+  RunShellCommand(line);
+  // A player may have reset the terminal through /dev/tty (stty sane): its echo may have
+  // written on the screen, so the screen is drawn afresh once the modes are ours again.
+  termios now{};
+  if (link_.rawActive && tcgetattr(link_.inFd, &now) == 0 && !SameModes(now, link_.raw)) {
+    needFullRedraw_ = true;
+  }
+  if (link_.rawActive || link_.suspended) TakeTerminal();
+}
+
+}  // namespace rw

@@ -1,0 +1,80 @@
+#pragma once
+// The game on a real terminal: raw keys, a diff of the screen image sent in one write, the
+// clock, sleeps, the players' command lines, and the terminal given back on every way out.
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/key_decoder.h"
+#include "platform/render.h"
+
+namespace rw {
+
+// What the signal handlers need to give the terminal back; plain data, set before they run.
+struct TerminalLink {
+  int inFd = -1;
+  int outFd = -1;
+  int wakeWriteFd = -1;  // the self-pipe: handlers only write a byte here
+  termios saved{};       // the modes to give back
+  termios raw{};         // the modes the game plays in
+  volatile int rawActive = 0;
+  volatile int suspended = 0;  // given back for Ctrl-Z; take the modes again on resume
+};
+
+class TerminalHost : public Host {
+ public:
+  // The terminal on standard input and output, with the process's signal handling, atexit and
+  // terminate handlers set up to give it back. When either is not a terminal, says so on
+  // standard error and ends the program with status 2.
+  static std::unique_ptr<TerminalHost> Open(std::string commandTail);
+
+  // A host on the given terminal descriptors that leaves the process's signals alone (tests
+  // drive one over a pseudo-terminal).
+  TerminalHost(int inFd, int outFd, std::string commandTail);
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  // Give the terminal back: attributes reset, cursor shown, the cursor below the game's rows,
+  // the modes as they were. Safe to call more than once.
+  void Restore();
+
+  void Present(const ScreenImage& screen) override;
+  std::string ReadKey() override;
+  double SecondsSinceMidnight() override;
+  std::string TimeOfDayText() override;
+  void Wait(double seconds) override;
+  void RunCommand(const std::string& line) override;
+  std::string CommandTail() override { return commandTail_; }
+
+  bool WindowTooSmall() const { return tooSmall_; }
+
+ private:
+  TerminalHost(int inFd, int outFd, std::string commandTail, bool ownsSignals);
+
+  void TakeTerminal();
+  void CheckWindowSize();
+  void AskToGrow();
+  bool ServiceWakeUps();
+  void Flush();
+  void Send(const std::string& bytes);
+  [[noreturn]] void LoseInput();
+
+  TerminalLink link_;
+  int wakeReadFd_ = -1;
+  bool ownsSignals_ = false;
+  std::string commandTail_;
+  Glyphs glyphs_ = Glyphs::kAscii;
+  KeyDecoder decoder_;
+  ScreenImage model_;       // what the game last presented
+  ScreenImage shown_;       // what the terminal shows
+  bool needFullRedraw_ = true;
+  bool tooSmall_ = false;
+  bool tooSmallShown_ = false;
+  bool askedToGrow_ = false;
+};
+
+}  // namespace rw

@@ -1,0 +1,228 @@
+#include "platform/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <clocale>
+#include <string>
+
+#include "platform/vt_screen.h"
+
+namespace rw {
+namespace {
+
+// A pseudo-terminal of the given size: the host gets the terminal side, the test the other.
+struct Pty {
+  int master = -1;
+  int terminal = -1;
+  std::string path;
+
+  explicit Pty(unsigned short cols = kCols, unsigned short rows = kRows) {
+    winsize size{};
+    size.ws_col = cols;
+    size.ws_row = rows;
+    char name[64] = {};
+    if (openpty(&master, &terminal, name, nullptr, &size) != 0) {
+      ADD_FAILURE() << "no pseudo-terminal";
+      return;
+    }
+    path = name;
+  }
+  ~Pty() {
+    if (master >= 0) close(master);
+    if (terminal >= 0) close(terminal);
+  }
+
+  void Type(const std::string& bytes) const {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Everything the host wrote so far.
+  std::string Output() const {
+    std::string all;
+    char buffer[4096];
+    pollfd ready{master, POLLIN, 0};
+    while (poll(&ready, 1, 100) > 0 && (ready.revents & POLLIN)) {
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      all.append(buffer, static_cast<size_t>(n));
+    }
+    return all;
+  }
+
+  termios Modes() const {
+    termios modes{};
+    tcgetattr(terminal, &modes);
+    return modes;
+  }
+};
+
+class TerminalHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
+};
+
+double SecondsOf(timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return SecondsOf(usage.ru_utime) + SecondsOf(usage.ru_stime);
+}
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+TEST_F(TerminalHostTest, PlaysInRawModeAndGivesTheModesBack) {
+  Pty pty;
+  const termios before = pty.Modes();
+  {
+    TerminalHost host(pty.terminal, pty.terminal, "/D1");
+    const termios raw = pty.Modes();
+    EXPECT_FALSE(raw.c_lflag & ICANON);
+    EXPECT_FALSE(raw.c_lflag & ECHO);
+    EXPECT_TRUE(raw.c_lflag & ISIG) << "Ctrl-C and Ctrl-Z must still reach the game";
+    EXPECT_FALSE(raw.c_iflag & ICRNL);
+    EXPECT_FALSE(raw.c_iflag & IXON);
+    EXPECT_EQ(host.CommandTail(), "/D1");
+    host.Restore();
+    host.Restore();
+    const termios after = pty.Modes();
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+  }
+  const std::string output = pty.Output();
+  EXPECT_EQ(output.find("\x1b[?25h"), output.rfind("\x1b[?25h")) << "given back only once";
+  EXPECT_NE(output.find("\x1b[0m\x1b[?25h"), std::string::npos);
+}
+
+TEST_F(TerminalHostTest, PresentDrawsTheScreenAndThenOnlyTheChanges) {
+  Pty pty;
+  TerminalHost host(pty.terminal, pty.terminal, "");
+  ScreenImage screen;
+  const std::u32string title = U" Rigwain";
+  for (size_t i = 0; i < title.size(); ++i) screen.cells[1][36 + i] = title[i];
+  for (int col = 0; col < kCols; ++col) screen.cells[3][col] = U'═';
+  screen.cursorVisible = true;
+  screen.cursorRow = 24;
+  screen.cursorCol = 53;
+  host.Present(screen);
+  testing::VtScreen vt;
+  vt.Apply(pty.Output());
+  EXPECT_TRUE(vt.Matches(screen)) << vt.Row(2) << "\n" << vt.Row(4);
+  EXPECT_EQ(vt.row, 24);
+  EXPECT_EQ(vt.col, 53);
+  EXPECT_TRUE(vt.cursorVisible);
+
+  screen.cells[23][52] = U'y';
+  screen.cursorCol = 54;
+  host.Present(screen);
+  EXPECT_EQ(pty.Output(), "\x1b[?25ly\x1b[?25h");
+  host.Present(screen);
+  EXPECT_EQ(pty.Output(), "") << "nothing changed, nothing sent";
+}
+
+TEST_F(TerminalHostTest, KeysComeDecoded) {
+  Pty pty;
+  TerminalHost host(pty.terminal, pty.terminal, "");
+  pty.Type("y\x1bOP\x1b[21~\x7f\r");
+  EXPECT_EQ(host.ReadKey(), "y");
+  EXPECT_EQ(host.ReadKey(), ExtendedKey(scan::kF1));
+  EXPECT_EQ(host.ReadKey(), ExtendedKey(static_cast<char>(scan::kF1 + 9)));
+  EXPECT_EQ(host.ReadKey(), "\b");
+  EXPECT_EQ(host.ReadKey(), "\r");
+}
+
+TEST_F(TerminalHostTest, LoneEscapeArrivesAfterAShortSilence) {
+  Pty pty;
+  TerminalHost host(pty.terminal, pty.terminal, "");
+  pty.Type("\x1b");
+  const double start = Now();
+  EXPECT_EQ(host.ReadKey(), "\x1b");
+  const double waited = Now() - start;
+  EXPECT_GE(waited, 0.045);
+  EXPECT_LT(waited, 2.0);
+}
+
+TEST_F(TerminalHostTest, WaitSleepsWithoutUsingTheProcessor) {
+  Pty pty;
+  TerminalHost host(pty.terminal, pty.terminal, "");
+  const double cpuBefore = CpuSeconds();
+  const double start = Now();
+  host.Wait(2.5);
+  const double waited = Now() - start;
+  const double cpu = CpuSeconds() - cpuBefore;
+  EXPECT_GE(waited, 2.5);
+  EXPECT_LT(waited, 10.0);
+  EXPECT_LT(cpu, 0.2) << "a wait must sleep, not spin";
+}
+
+// A player that resets the terminal must not cost the player the keys typed meanwhile.
+TEST_F(TerminalHostTest, CommandThatResetsTheTerminalLosesNoKeys) {
+  Pty pty;
+  TerminalHost host(pty.terminal, pty.terminal, "");
+  pty.Type("n");
+  host.RunCommand("stty sane -F " + pty.path + " > /dev/null");
+  const termios after = pty.Modes();
+  EXPECT_FALSE(after.c_lflag & ICANON) << "raw mode taken again";
+  EXPECT_FALSE(after.c_lflag & ECHO);
+  EXPECT_EQ(host.ReadKey(), "n");
+}
+
+TEST_F(TerminalHostTest, TooSmallWindowIsAskedToGrowThenShowsOneLine) {
+  Pty pty(80, 24);
+  TerminalHost host(pty.terminal, pty.terminal, "");
+  EXPECT_TRUE(host.WindowTooSmall());
+  ScreenImage screen;
+  screen.cells[0][0] = U'X';
+  host.Present(screen);
+  testing::VtScreen vt;
+  vt.Apply(pty.Output());
+  EXPECT_EQ(vt.sizeRequests, 1);
+  EXPECT_EQ(vt.Row(1).substr(0, 55), kTooSmallText);
+}
+
+TEST_F(TerminalHostTest, LargerWindowIsLeftAsItIs) {
+  Pty pty(132, 43);
+  TerminalHost host(pty.terminal, pty.terminal, "");
+  EXPECT_FALSE(host.WindowTooSmall());
+  host.Present(ScreenImage{});
+  EXPECT_EQ(pty.Output().find("\x1b[8;"), std::string::npos);
+}
+
+TEST(TerminalHostDeathTest, LostTerminalEndsTheGame) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Pty pty;
+        TerminalHost host(pty.terminal, pty.terminal, "");
+        close(pty.master);
+        pty.master = -1;
+        host.ReadKey();
+      },
+      ::testing::ExitedWithCode(1), "gone away");
+}
+
+TEST(TerminalHostDeathTest, RefusesWhenNotOnATerminal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        TerminalHost::Open("");
+      },
+      ::testing::ExitedWithCode(2), "needs a terminal");
+}
+
+}  // namespace
+}  // namespace rw

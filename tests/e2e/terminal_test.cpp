@@ -1,0 +1,226 @@
+// The real game in a real terminal: what the player sees, the keys as a terminal sends them, and
+// the terminal given back on every way out.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/tmux_session.h"
+
+namespace rw::e2e {
+namespace {
+
+const char kQuestion[] = " Would you like to read the instructions ( Y or N )";
+const char kQuitPrompt[] = " Press y to leave this game or n not to";
+const char kTooSmall[] = "Please make this window at least 80 columns by 25 rows.";
+
+// A folder with the game and a rigwain.cfg, so no player dialog comes between title and question.
+struct Game {
+  GameFolder folder{RIGWAIN_BINARY};
+  Game() { folder.WriteFile("rigwain.cfg", "true\r\n"); }
+  std::string Dir() const { return folder.Path().string(); }
+};
+
+// The game at /D1 (short pauses), then its exit status and the terminal's modes once it ended.
+// The shell keeps the pane open afterwards so the screen can be read.
+std::string PlayThenShowModes(const std::string& locale = "C.UTF-8") {
+  return "sh -c 'echo $$ > game.pid; exec env LC_ALL=" + locale +
+         " ./rigwain /D1'; echo STATUS=$?; stty -a; sleep 600";
+}
+
+int GamePid(const Game& game) {
+  std::optional<std::string> pid = game.folder.ReadFile("game.pid");
+  return pid ? std::stoi(*pid) : -1;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+bool HasWord(const std::vector<std::string>& words, const std::string& word) {
+  for (const std::string& w : words) {
+    if (w == word) return true;
+  }
+  return false;
+}
+
+// After the game: canonical mode, echo and signals on, as stty reports them, and the cursor shown.
+void ExpectTerminalGivenBack(TmuxSession& tmux, const std::string& status) {
+  ASSERT_TRUE(tmux.WaitForText("STATUS=" + status, 20)) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitForText("icanon", 10)) << tmux.Screen();
+  std::string modes;
+  for (const std::string& row : tmux.Rows()) modes += row + "\n";
+  const std::vector<std::string> words = Words(modes.substr(modes.find("STATUS=")));
+  EXPECT_TRUE(HasWord(words, "icanon")) << tmux.Screen();
+  EXPECT_TRUE(HasWord(words, "echo")) << tmux.Screen();
+  EXPECT_TRUE(HasWord(words, "isig")) << tmux.Screen();
+  EXPECT_TRUE(tmux.CursorVisible()) << "cursor hidden after the game";
+}
+
+void WaitForTheQuestion(TmuxSession& tmux) {
+  ASSERT_TRUE(tmux.WaitForText(kQuestion, 30)) << tmux.Screen();
+}
+
+TEST(Terminal, TitleShowsItsDoubleLineFrame) {
+  RIGWAIN_REQUIRE_TMUX();
+  Game game;
+  TmuxSession tmux(PlayThenShowModes(), game.Dir());
+  WaitForTheQuestion(tmux);
+  EXPECT_EQ(tmux.TextAt(2, 37, 8), " Rigwain") << tmux.Screen();
+  const std::string frame = tmux.Row(4);
+  EXPECT_EQ(frame.rfind("╔═══", 0), 0u) << tmux.Screen();
+  EXPECT_NE(frame.find("╗"), std::string::npos) << tmux.Screen();
+  EXPECT_NE(tmux.Row(24).find(kQuestion), std::string::npos) << tmux.Screen();
+}
+
+TEST(Terminal, TitleFrameInAsciiWhereTheLocaleIsNotUtf8) {
+  RIGWAIN_REQUIRE_TMUX();
+  Game game;
+  TmuxSession tmux(PlayThenShowModes("C"), game.Dir());
+  WaitForTheQuestion(tmux);
+  EXPECT_EQ(tmux.Row(4).rfind("+===", 0), 0u) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("═"), std::string::npos) << tmux.Screen();
+}
+
+TEST(Terminal, EscapeOpensTheQuitPromptAndYEndsTheGame) {
+  RIGWAIN_REQUIRE_TMUX();
+  Game game;
+  TmuxSession tmux(PlayThenShowModes(), game.Dir());
+  WaitForTheQuestion(tmux);
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForTextAt(22, 10, kQuitPrompt)) << tmux.Screen();
+  tmux.SendKeys({"y"});
+  ExpectTerminalGivenBack(tmux, "0");
+}
+
+struct WayOut {
+  const char* name;
+  int sig;
+  bool typed;  // Ctrl-C from the keyboard rather than a kill
+};
+
+class TerminalGivenBack : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(TerminalGivenBack, WhenTheGameIsEndedBy) {
+  RIGWAIN_REQUIRE_TMUX();
+  const WayOut way = GetParam();
+  Game game;
+  // Ctrl-C goes to the shell too: its trap keeps it alive to report on the game.
+  const std::string line = way.typed ? "trap 'true' INT; " + PlayThenShowModes()
+                                     : PlayThenShowModes();
+  TmuxSession tmux(line, game.Dir());
+  WaitForTheQuestion(tmux);
+  if (way.typed) {
+    tmux.SendKeys({"C-c"});
+  } else {
+    const int pid = GamePid(game);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, way.sig), 0);
+  }
+  // The shell reports a death by signal n as status 128 + n.
+  ExpectTerminalGivenBack(tmux, std::to_string(128 + way.sig));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, TerminalGivenBack,
+    ::testing::Values(WayOut{"CtrlC", SIGINT, true}, WayOut{"Term", SIGTERM, false},
+                      WayOut{"Hangup", SIGHUP, false}, WayOut{"Quit", SIGQUIT, false},
+                      WayOut{"Segfault", SIGSEGV, false}, WayOut{"Abort", SIGABRT, false}),
+    [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.name); });
+
+// Ctrl-Z needs a shell with job control. dash's interactive mode, unlike bash, leaves the modes
+// of a stopped job as they are, so what the test sees is what the game did.
+TEST(Terminal, CtrlZGivesTheTerminalBackAndFgRedraws) {
+  RIGWAIN_REQUIRE_TMUX();
+  Game game;
+  TmuxSession tmux("env -u ENV PS1='$ ' sh -i", game.Dir());
+  ASSERT_TRUE(tmux.WaitForText("$", 10)) << tmux.Screen();
+
+  // First, that this shell does not mend modes: a job that stops in raw mode stays raw.
+  tmux.Type("sh -c 'stty -icanon; kill -TSTP $$'");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Stopped", 10)) << tmux.Screen();
+  tmux.Type("stty -a | grep -c -- -icanon > mended; kill -9 %1; stty sane; printf '\\033[H\\033[2J'");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitUntil([&] { return game.folder.ReadFile("mended").value_or("").size() > 0; }, 10));
+  ASSERT_TRUE(tmux.WaitUntil([&] { return tmux.Screen().find("Stopped") == std::string::npos; },
+                             10))
+      << tmux.Screen();
+  ASSERT_EQ(game.folder.ReadFile("mended"), "1\n")
+      << "this shell mends the modes of a stopped job, so it cannot check the game";
+
+  tmux.Type("LC_ALL=C.UTF-8 ./rigwain /D1");
+  tmux.SendKeys({"Enter"});
+  WaitForTheQuestion(tmux);
+  tmux.SendKeys({"C-z"});
+  ASSERT_TRUE(tmux.WaitForText("Stopped", 10)) << tmux.Screen();
+  tmux.Type("stty -a");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("icanon", 10)) << tmux.Screen();
+  const std::string screen = tmux.Screen();
+  const std::vector<std::string> words = Words(screen.substr(screen.rfind("Stopped")));
+  EXPECT_TRUE(HasWord(words, "icanon")) << screen;
+  EXPECT_TRUE(HasWord(words, "echo")) << screen;
+  EXPECT_TRUE(tmux.CursorVisible());
+
+  tmux.Type("fg");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitUntil([&] { return tmux.TextAt(2, 37, 8) == " Rigwain"; }, 10))
+      << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("Stopped"), std::string::npos) << "not redrawn: " << tmux.Screen();
+  EXPECT_NE(tmux.Row(24).find(kQuestion), std::string::npos) << tmux.Screen();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForTextAt(22, 10, kQuitPrompt, 5)) << "keys do not act " << tmux.Screen();
+}
+
+TEST(Terminal, SmallWindowAsksForMoreRoomThenRedraws) {
+  RIGWAIN_REQUIRE_TMUX();
+  Game game;
+  TmuxSession tmux(PlayThenShowModes(), game.Dir(), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kTooSmall, 10)) << tmux.Screen();
+  EXPECT_EQ(tmux.Row(1), kTooSmall);
+  tmux.Resize(80, 25);
+  WaitForTheQuestion(tmux);
+  EXPECT_EQ(tmux.TextAt(2, 37, 8), " Rigwain") << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find(kTooSmall), std::string::npos) << tmux.Screen();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForTextAt(22, 10, kQuitPrompt)) << tmux.Screen();
+}
+
+// The keys as the terminal sends them, read back through the key echo program.
+TEST(Terminal, FunctionAndCursorKeysAreDecoded) {
+  RIGWAIN_REQUIRE_TMUX();
+#ifndef RIGWAIN_KEY_ECHO
+  if (InCi()) FAIL() << "the key echo program is not built (tests/e2e/tools)";
+  GTEST_SKIP() << "\n*** the key echo program is not built: key decoding in tmux SKIPPED ***\n";
+#else
+  TmuxSession tmux(std::string("LC_ALL=C.UTF-8 ") + RIGWAIN_KEY_ECHO + "; sleep 600");
+  ASSERT_TRUE(tmux.WaitForText("Key echo", 10)) << tmux.Screen();
+  struct Press {
+    const char* key;
+    const char* codes;
+  };
+  const std::vector<Press> presses = {
+      {"F1", "key 0 59"},  {"F10", "key 0 68"}, {"Up", "key 0 72"},  {"Left", "key 0 75"},
+      {"Home", "key 0 71"}, {"End", "key 0 79"}, {"DC", "key 0 83"},  {"NPage", "key 0 81"},
+      {"Escape", "key 27"}, {"y", "key 121"},    {"BSpace", "key 8"}, {"Enter", "key 13"},
+  };
+  int row = 3;
+  for (const Press& press : presses) {
+    tmux.SendKeys({press.key});
+    EXPECT_TRUE(tmux.WaitForTextAt(row, 1, press.codes, 5)) << press.key << "\n" << tmux.Screen();
+    EXPECT_EQ(tmux.Row(row), press.codes) << press.key << "\n" << tmux.Screen();
+    ++row;
+  }
+#endif
+}
+
+}  // namespace
+}  // namespace rw::e2e

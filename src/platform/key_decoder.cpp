@@ -15,36 +15,70 @@ bool IsIntermediateByte(unsigned char b) { return b >= 0x20 && b <= 0x2f; }
 // SS3 forms ("ESC [ A", "ESC O A", "ESC [ 1 ; 5 A", "ESC O P").
 std::optional<char> KeyOfFinal(unsigned char final) {
   switch (final) {
-    case 'A': case 'a': return scan::kUp;  // rxvt sends the modified cursor keys in lower case
-    case 'B': case 'b': return scan::kDown;
-    case 'C': case 'c': return scan::kRight;
-    case 'D': case 'd': return scan::kLeft;
-    case 'H': return scan::kHome;
-    case 'F': return scan::kEnd;
-    case 'P': return scan::kF1;
-    case 'Q': return static_cast<char>(scan::kF1 + 1);
-    case 'R': return static_cast<char>(scan::kF1 + 2);
-    case 'S': return static_cast<char>(scan::kF1 + 3);
-    default: return std::nullopt;
+    case 'A':
+    case 'a':
+      return scan::kUp;  // rxvt sends the modified cursor keys in lower case
+    case 'B':
+    case 'b':
+      return scan::kDown;
+    case 'C':
+    case 'c':
+      return scan::kRight;
+    case 'D':
+    case 'd':
+      return scan::kLeft;
+    case 'H':
+      return scan::kHome;
+    case 'F':
+      return scan::kEnd;
+    case 'P':
+      return scan::kF1;
+    case 'Q':
+      return static_cast<char>(scan::kF1 + 1);
+    case 'R':
+      return static_cast<char>(scan::kF1 + 2);
+    case 'S':
+      return static_cast<char>(scan::kF1 + 3);
+    default:
+      return std::nullopt;
   }
 }
 
 // The vt220 numbered keys, "ESC [ n ~": rxvt ends the same numbers with ^ $ @ for modifiers.
 std::optional<char> KeyOfNumber(int n) {
   switch (n) {
-    case 1: case 7: return scan::kHome;  // 7 is rxvt's Home
-    case 2: return scan::kIns;
-    case 3: return scan::kDel;
-    case 4: case 8: return scan::kEnd;  // 8 is rxvt's End
-    case 5: return scan::kPgUp;
-    case 6: return scan::kPgDn;
-    case 11: case 12: case 13: case 14: case 15:
+    case 1:
+    case 7:
+      return scan::kHome;  // 7 is rxvt's Home
+    case 2:
+      return scan::kIns;
+    case 3:
+      return scan::kDel;
+    case 4:
+    case 8:
+      return scan::kEnd;  // 8 is rxvt's End
+    case 5:
+      return scan::kPgUp;
+    case 6:
+      return scan::kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       return static_cast<char>(scan::kF1 + (n - 11));
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       return static_cast<char>(scan::kF1 + 5 + (n - 17));
-    case 23: return scan::kF11;
-    case 24: return scan::kF12;
-    default: return std::nullopt;
+    case 23:
+      return scan::kF11;
+    case 24:
+      return scan::kF12;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -80,13 +114,27 @@ void KeyDecoder::Feed(std::string_view bytes) {
 void KeyDecoder::Feed(unsigned char byte) {
   silence_ = 0;
   switch (state_) {
-    case State::kGround: Ground(byte); break;
-    case State::kEscape: AfterEscape(byte); break;
-    case State::kCsi: InCsi(byte); break;
-    case State::kSs3: InSs3(byte); break;
-    case State::kLinuxF: InLinuxF(byte); break;
-    case State::kDiscard: InDiscard(byte); break;
-    case State::kUtf8: InUtf8(byte); break;
+    case State::kGround:
+      Ground(byte);
+      break;
+    case State::kEscape:
+      AfterEscape(byte);
+      break;
+    case State::kCsi:
+      InCsi(byte);
+      break;
+    case State::kSs3:
+      InSs3(byte);
+      break;
+    case State::kLinuxF:
+      InLinuxF(byte);
+      break;
+    case State::kDiscard:
+      InDiscard(byte);
+      break;
+    case State::kUtf8:
+      InUtf8(byte);
+      break;
   }
 }
 
@@ -133,10 +181,18 @@ void KeyDecoder::Ground(unsigned char byte) {
 
 void KeyDecoder::EmitOrdinary(unsigned char byte) {
   switch (byte) {
-    case 0: return;  // Ctrl-Space: a lone zero would look like half an extended key
-    case 8: case 127: Emit("\b"); return;
-    case 10: case 13: Emit("\r"); return;
-    default: Emit(std::string(1, static_cast<char>(byte)));
+    case 0:
+      return;  // Ctrl-Space: a lone zero would look like half an extended key
+    case 8:
+    case 127:
+      Emit("\b");
+      return;
+    case 10:
+    case 13:
+      Emit("\r");
+      return;
+    default:
+      Emit(std::string(1, static_cast<char>(byte)));
   }
 }
 
@@ -248,7 +304,9 @@ void KeyDecoder::Settle() {
   const std::string held = pending_;
   Reset();
   switch (state) {
-    case State::kEscape: Emit("\x1b"); break;
+    case State::kEscape:
+      Emit("\x1b");
+      break;
     case State::kCsi:
     case State::kSs3:
       // "ESC [" or "ESC O" and then silence: Esc and the key after it (Alt-[ sends this).
@@ -258,8 +316,11 @@ void KeyDecoder::Settle() {
         Emit(held.substr(1));
       }
       break;
-    case State::kUtf8: Emit("?"); break;
-    default: break;
+    case State::kUtf8:
+      Emit("?");
+      break;
+    default:
+      break;
   }
 }
 

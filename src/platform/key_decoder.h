@@ -79,9 +79,9 @@ class KeyDecoder {
   void Reset();
 
   State state_ = State::kGround;
-  std::string pending_;      // bytes of the sequence being read, ESC first
-  int utf8Missing_ = 0;      // continuation bytes still expected
-  double silence_ = 0;       // seconds since the last byte
+  std::string pending_;  // bytes of the sequence being read, ESC first
+  int utf8Missing_ = 0;  // continuation bytes still expected
+  double silence_ = 0;   // seconds since the last byte
   std::deque<std::string> keys_;
 };
 

@@ -32,17 +32,47 @@ void AppendUtf8(std::string& out, char32_t c) {
 // other horizontals '-', verticals '|'.
 char BoxStandIn(char32_t c) {
   switch (c) {
-    case U'═': return '=';
-    case U'─': case U'━': case U'┄': case U'┅': case U'┈': case U'┉': case U'╌': case U'╍':
-    case U'╴': case U'╶': case U'╸': case U'╺': case U'╼': case U'╾':
+    case U'═':
+      return '=';
+    case U'─':
+    case U'━':
+    case U'┄':
+    case U'┅':
+    case U'┈':
+    case U'┉':
+    case U'╌':
+    case U'╍':
+    case U'╴':
+    case U'╶':
+    case U'╸':
+    case U'╺':
+    case U'╼':
+    case U'╾':
       return '-';
-    case U'│': case U'┃': case U'║': case U'┆': case U'┇': case U'┊': case U'┋': case U'╎':
-    case U'╏': case U'╵': case U'╷': case U'╹': case U'╻': case U'╽': case U'╿':
+    case U'│':
+    case U'┃':
+    case U'║':
+    case U'┆':
+    case U'┇':
+    case U'┊':
+    case U'┋':
+    case U'╎':
+    case U'╏':
+    case U'╵':
+    case U'╷':
+    case U'╹':
+    case U'╻':
+    case U'╽':
+    case U'╿':
       return '|';
-    case U'╱': return '/';
-    case U'╲': return '\\';
-    case U'╳': return 'X';
-    default: return '+';
+    case U'╱':
+      return '/';
+    case U'╲':
+      return '\\';
+    case U'╳':
+      return 'X';
+    default:
+      return '+';
   }
 }
 
@@ -66,7 +96,9 @@ std::string MoveCursor(const ScreenImage& wanted, int atRow, int atCol, int row,
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
-char32_t CellOf(const ScreenImage& image, int row, int col) { return image.cells[row - 1][col - 1]; }
+char32_t CellOf(const ScreenImage& image, int row, int col) {
+  return image.cells[row - 1][col - 1];
+}
 
 }  // namespace
 

@@ -262,13 +262,13 @@ void TerminalHost::TakeTerminal() {
 
 void TerminalHost::CheckWindowSize() {
   winsize size{};
-  const bool known = ioctl(link_.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
-                     size.ws_row > 0;
+  const bool known =
+      ioctl(link_.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
   bool fits = !known || (size.ws_col >= kCols && size.ws_row >= kRows);
   if (!fits && !askedToGrow_) {
     AskToGrow();
-    fits = ioctl(link_.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col >= kCols &&
-           size.ws_row >= kRows;
+    fits =
+        ioctl(link_.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col >= kCols && size.ws_row >= kRows;
   }
   if (fits && tooSmall_) needFullRedraw_ = true;
   if (!fits && !tooSmall_) tooSmallShown_ = false;
@@ -292,7 +292,8 @@ bool TerminalHost::ServiceWakeUps() {
   ssize_t count;
   while ((count = read(wakeReadFd_, signals, sizeof signals)) > 0) {
     for (ssize_t i = 0; i < count; ++i) {
-      if (signals[i] == SIGCONT && (link_.rawActive || link_.suspended)) TakeTerminal();  // back from Ctrl-Z, or a shell mended modes
+      if (signals[i] == SIGCONT && (link_.rawActive || link_.suspended))
+        TakeTerminal();  // back from Ctrl-Z, or a shell mended modes
       needFullRedraw_ = true;
       redraw = true;
     }

@@ -69,8 +69,8 @@ class TerminalHost : public Host {
   std::string commandTail_;
   Glyphs glyphs_ = Glyphs::kAscii;
   KeyDecoder decoder_;
-  ScreenImage model_;       // what the game last presented
-  ScreenImage shown_;       // what the terminal shows
+  ScreenImage model_;  // what the game last presented
+  ScreenImage shown_;  // what the terminal shows
   bool needFullRedraw_ = true;
   bool tooSmall_ = false;
   bool tooSmallShown_ = false;

@@ -1,9 +1,8 @@
 // The real game in a real terminal: what the player sees, the keys as a terminal sends them, and
 // the terminal given back on every way out.
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <sstream>
 #include <string>
@@ -106,6 +105,8 @@ struct WayOut {
   bool typed;  // Ctrl-C from the keyboard rather than a kill
 };
 
+void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
+
 class TerminalGivenBack : public ::testing::TestWithParam<WayOut> {};
 
 TEST_P(TerminalGivenBack, WhenTheGameIsEndedBy) {
@@ -113,8 +114,8 @@ TEST_P(TerminalGivenBack, WhenTheGameIsEndedBy) {
   const WayOut way = GetParam();
   Game game;
   // Ctrl-C goes to the shell too: its trap keeps it alive to report on the game.
-  const std::string line = way.typed ? "trap 'true' INT; " + PlayThenShowModes()
-                                     : PlayThenShowModes();
+  const std::string line =
+      way.typed ? "trap 'true' INT; " + PlayThenShowModes() : PlayThenShowModes();
   TmuxSession tmux(line, game.Dir());
   WaitForTheQuestion(tmux);
   if (way.typed) {
@@ -147,11 +148,13 @@ TEST(Terminal, CtrlZGivesTheTerminalBackAndFgRedraws) {
   tmux.Type("sh -c 'stty -icanon; kill -TSTP $$'");
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(tmux.WaitForText("Stopped", 10)) << tmux.Screen();
-  tmux.Type("stty -a | grep -c -- -icanon > mended; kill -9 %1; stty sane; printf '\\033[H\\033[2J'");
+  tmux.Type(
+      "stty -a | grep -c -- -icanon > mended; kill -9 %1; stty sane; printf '\\033[H\\033[2J'");
   tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitUntil([&] { return game.folder.ReadFile("mended").value_or("").size() > 0; }, 10));
-  ASSERT_TRUE(tmux.WaitUntil([&] { return tmux.Screen().find("Stopped") == std::string::npos; },
-                             10))
+  ASSERT_TRUE(
+      tmux.WaitUntil([&] { return game.folder.ReadFile("mended").value_or("").size() > 0; }, 10));
+  ASSERT_TRUE(
+      tmux.WaitUntil([&] { return tmux.Screen().find("Stopped") == std::string::npos; }, 10))
       << tmux.Screen();
   ASSERT_EQ(game.folder.ReadFile("mended"), "1\n")
       << "this shell mends the modes of a stopped job, so it cannot check the game";
@@ -190,15 +193,40 @@ TEST(Terminal, SmallWindowAsksForMoreRoomThenRedraws) {
   WaitForTheQuestion(tmux);
   EXPECT_EQ(tmux.TextAt(2, 37, 8), " Rigwain") << tmux.Screen();
   EXPECT_EQ(tmux.Screen().find(kTooSmall), std::string::npos) << tmux.Screen();
+
+  // Too narrow in the middle of play: the request again, and the screen back once it fits.
+  tmux.Resize(79, 25);
+  ASSERT_TRUE(tmux.WaitForText(kTooSmall, 10)) << tmux.Screen();
+  tmux.Resize(100, 30);
+  WaitForTheQuestion(tmux);
+  EXPECT_EQ(tmux.TextAt(2, 37, 8), " Rigwain") << tmux.Screen();
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForTextAt(22, 10, kQuitPrompt)) << tmux.Screen();
+}
+
+// Started with hang-ups ignored (as nohup does), the game keeps ignoring them.
+TEST(Terminal, HangupIgnoredAtStartStaysIgnored) {
+  RIGWAIN_REQUIRE_TMUX();
+  Game game;
+  TmuxSession tmux("trap '' HUP; " + PlayThenShowModes(), game.Dir());
+  WaitForTheQuestion(tmux);
+  const int pid = GamePid(game);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGHUP), 0);
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForTextAt(22, 10, kQuitPrompt)) << "the hang-up ended it\n" << tmux.Screen();
+  tmux.SendKeys({"y"});
+  ExpectTerminalGivenBack(tmux, "0");
 }
 
 // The keys as the terminal sends them, read back through the key echo program.
 TEST(Terminal, FunctionAndCursorKeysAreDecoded) {
   RIGWAIN_REQUIRE_TMUX();
 #ifndef RIGWAIN_KEY_ECHO
-  if (InCi()) FAIL() << "the key echo program is not built (tests/e2e/tools)";
+  if (InCi()) {
+    FAIL() << "the key echo program is not built: tests/CMakeLists.txt needs "
+              "add_subdirectory(e2e/tools) after the e2e_tests target";
+  }
   GTEST_SKIP() << "\n*** the key echo program is not built: key decoding in tmux SKIPPED ***\n";
 #else
   TmuxSession tmux(std::string("LC_ALL=C.UTF-8 ") + RIGWAIN_KEY_ECHO + "; sleep 600");
@@ -208,7 +236,7 @@ TEST(Terminal, FunctionAndCursorKeysAreDecoded) {
     const char* codes;
   };
   const std::vector<Press> presses = {
-      {"F1", "key 0 59"},  {"F10", "key 0 68"}, {"Up", "key 0 72"},  {"Left", "key 0 75"},
+      {"F1", "key 0 59"},   {"F10", "key 0 68"}, {"Up", "key 0 72"},  {"Left", "key 0 75"},
       {"Home", "key 0 71"}, {"End", "key 0 79"}, {"DC", "key 0 83"},  {"NPage", "key 0 81"},
       {"Escape", "key 27"}, {"y", "key 121"},    {"BSpace", "key 8"}, {"Enter", "key 13"},
   };

@@ -89,12 +89,12 @@ inline bool InCi() {
 
 // Put at the top of a test: without tmux the test is skipped loudly, except in CI, where the
 // terminal tests are required and a missing tmux fails.
-#define RIGWAIN_REQUIRE_TMUX()                                                              \
-  do {                                                                                      \
-    if (!::rw::e2e::TmuxInstalled()) {                                                      \
-      if (::rw::e2e::InCi()) FAIL() << "tmux is missing, and CI requires the terminal tests"; \
+#define RIGWAIN_REQUIRE_TMUX()                                                                  \
+  do {                                                                                          \
+    if (!::rw::e2e::TmuxInstalled()) {                                                          \
+      if (::rw::e2e::InCi()) FAIL() << "tmux is missing, and CI requires the terminal tests";   \
       GTEST_SKIP() << "\n*** tmux is not installed: the real-terminal tests are SKIPPED ***\n"; \
-    }                                                                                       \
+    }                                                                                           \
   } while (0)
 
 // Single-quote a text for sh.

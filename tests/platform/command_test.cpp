@@ -1,11 +1,10 @@
 #include "platform/command.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +78,8 @@ TEST_F(Command, PlayerGetsTheWavNameAndNoneOfOurInput) {
 // The game ignores nothing the player needs, and blocks nothing: a player that is killed by
 // Ctrl-C must die of it even when the game itself was started ignoring SIGINT.
 TEST_F(Command, ChildStartsWithDefaultSignalsAndNoneBlocked) {
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGINT, &ignore, &old);
   sigset_t block, oldMask;

@@ -78,7 +78,8 @@ TEST(KeyDecoder, OrdinaryKeys) {
 TEST(KeyDecoder, XtermKeys) {
   ExpectDecodes({
       {"F1..F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {F(1), F(2), F(3), F(4)}},
-      {"F5..F10", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+      {"F5..F10",
+       "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
        {F(5), F(6), F(7), F(8), F(9), F(10)}},
       {"F11 F12", "\x1b[23~\x1b[24~", {ExtendedKey(scan::kF11), ExtendedKey(scan::kF12)}},
       {"cursor keys", "\x1b[A\x1b[B\x1b[C\x1b[D", {kUp, kDown, kRight, kLeft}},

@@ -39,21 +39,33 @@ TEST_F(Render, CellGlyphs) {
     std::string ascii;
   };
   const std::vector<Case> cases = {
-      {U'A', "A", "A"},           {U' ', " ", " "},
-      {U'╔', "╔", "+"},           {U'╗', "╗", "+"},
-      {U'╚', "╚", "+"},           {U'╬', "╬", "+"},
-      {U'┌', "┌", "+"},           {U'┼', "┼", "+"},
-      {U'═', "═", "="},           {U'─', "─", "-"},
-      {U'║', "║", "|"},           {U'│', "│", "|"},
-      {U'é', "é", "?"},           {U'░', "░", "?"},
-      {U'\x07', "?", "?"},        {U'\x1b', "?", "?"},
-      {U'\x7f', "?", "?"},        {U'\u009b', "?", "?"},  // C1 CSI: never a command
-      {U'中', "?", "?"},          {U'\u0301', "?", "?"},  // wide, combining
+      {U'A', "A", "A"},
+      {U' ', " ", " "},
+      {U'╔', "╔", "+"},
+      {U'╗', "╗", "+"},
+      {U'╚', "╚", "+"},
+      {U'╬', "╬", "+"},
+      {U'┌', "┌", "+"},
+      {U'┼', "┼", "+"},
+      {U'═', "═", "="},
+      {U'─', "─", "-"},
+      {U'║', "║", "|"},
+      {U'│', "│", "|"},
+      {U'é', "é", "?"},
+      {U'░', "░", "?"},
+      {U'\x07', "?", "?"},
+      {U'\x1b', "?", "?"},
+      {U'\x7f', "?", "?"},
+      {U'\u009b', "?", "?"},  // C1 CSI: never a command
+      {U'中', "?", "?"},
+      {U'\u0301', "?", "?"},  // wide, combining
       {char32_t{0x110000}, "?", "?"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CellGlyph(c.cell, Glyphs::kUtf8), c.utf8) << "U+" << std::hex << static_cast<uint32_t>(c.cell);
-    EXPECT_EQ(CellGlyph(c.cell, Glyphs::kAscii), c.ascii) << "U+" << std::hex << static_cast<uint32_t>(c.cell);
+    EXPECT_EQ(CellGlyph(c.cell, Glyphs::kUtf8), c.utf8)
+        << "U+" << std::hex << static_cast<uint32_t>(c.cell);
+    EXPECT_EQ(CellGlyph(c.cell, Glyphs::kAscii), c.ascii)
+        << "U+" << std::hex << static_cast<uint32_t>(c.cell);
   }
 }
 
@@ -79,15 +91,15 @@ TEST_F(Render, DiffTable) {
   {
     ScreenImage wanted = Blank(5, 13);
     Write(wanted, 5, 10, U"XYZ");
-    cases.push_back({"adjacent cells need no move between them", Blank(1, 1), wanted,
-                     "\x1b[5;10HXYZ"});
+    cases.push_back(
+        {"adjacent cells need no move between them", Blank(1, 1), wanted, "\x1b[5;10HXYZ"});
   }
   {
     ScreenImage wanted = Blank(5, 14);
     Write(wanted, 5, 10, U"X");
     Write(wanted, 5, 13, U"Y");
-    cases.push_back({"a short gap is sent again rather than jumped", Blank(1, 1), wanted,
-                     "\x1b[5;10HX  Y"});
+    cases.push_back(
+        {"a short gap is sent again rather than jumped", Blank(1, 1), wanted, "\x1b[5;10HX  Y"});
   }
   {
     ScreenImage wanted = Blank(5, 41);
@@ -99,17 +111,17 @@ TEST_F(Render, DiffTable) {
     ScreenImage wanted = Blank(4, 2);
     Write(wanted, 3, 80, U"X");
     Write(wanted, 4, 1, U"Y");
-    cases.push_back({"after the last column the cursor is placed again", Blank(3, 80), wanted,
-                     "X\x1b[4;1HY"});
+    cases.push_back(
+        {"after the last column the cursor is placed again", Blank(3, 80), wanted, "X\x1b[4;1HY"});
   }
   {
     ScreenImage wanted = Blank(1, 1);
     Write(wanted, 2, 1, U"═");
-    cases.push_back({"box drawing in UTF-8, cursor put back", Blank(1, 1), wanted,
-                     "\x1b[2;1H═\x1b[1;1H"});
+    cases.push_back(
+        {"box drawing in UTF-8, cursor put back", Blank(1, 1), wanted, "\x1b[2;1H═\x1b[1;1H"});
   }
-  cases.push_back({"the cursor alone moves without hiding", Blank(1, 1, true),
-                   Blank(10, 5, true), "\x1b[10;5H"});
+  cases.push_back({"the cursor alone moves without hiding", Blank(1, 1, true), Blank(10, 5, true),
+                   "\x1b[10;5H"});
   cases.push_back({"the cursor is switched on", Blank(3, 3), Blank(3, 3, true), "\x1b[?25h"});
   cases.push_back({"the cursor is switched off", Blank(3, 3, true), Blank(3, 3), "\x1b[?25l"});
   {

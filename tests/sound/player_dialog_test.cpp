@@ -155,6 +155,7 @@ TEST_F(PlayerDialogTest, ADeclinedQuitAtTheMenuIsNoChoice) {
   EXPECT_EQ(Run(ChooseSoundPlayer), Ending::kOutOfKeys);
   EXPECT_TRUE(host.commands.empty());
   ExpectMenu();
+  EXPECT_EQ(Row(22), "") << "the menu was not drawn afresh over the quit prompt";
 }
 
 TEST_F(PlayerDialogTest, QuittingAtTheFirstMenuSaysFarewellWithNoPlayer) {

@@ -88,7 +88,8 @@ TEST_F(Command, ChildStartsWithDefaultSignalsAndNoneBlocked) {
   sigprocmask(SIG_BLOCK, &block, &oldMask);
 
   const fs::path status = folder_ / "status";
-  RunShellCommand("grep -E '^Sig(Ign|Blk)' /proc/$$/status > '" + status.string() + "'");
+  // exec: the shell blocks signals while it waits for a child, so read the spawned process itself.
+  RunShellCommand("exec grep -E '^Sig(Ign|Blk)' /proc/self/status > '" + status.string() + "'");
 
   sigprocmask(SIG_SETMASK, &oldMask, nullptr);
   sigaction(SIGINT, &old, nullptr);

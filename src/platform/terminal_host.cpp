@@ -47,11 +47,13 @@ void WriteAll(int fd, const char* bytes, size_t length) {
   }
 }
 
+// Marked done only at the end: a signal that lands midway then gives the terminal back once
+// more, which is harmless, rather than not at all.
 void GiveBack(TerminalLink& link, int when) {
   if (!link.rawActive) return;
-  link.rawActive = 0;
   WriteAll(link.outFd, kGiveBack, sizeof kGiveBack - 1);
   tcsetattr(link.inFd, when, &link.saved);
+  link.rawActive = 0;
 }
 
 void Wake(int sig) {

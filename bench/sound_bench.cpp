@@ -34,4 +34,3 @@ BENCHMARK(BM_PlaySoundWithAPlayerThatExitsAtOnce)
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -33,4 +33,3 @@ BENCHMARK(BM_PlaySoundWithAPlayerThatExitsAtOnce)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
-

@@ -9,8 +9,8 @@
 
 namespace rw {
 
-inline constexpr int kLegs = 26;    // waypoints 0..25 (0 is never used)
-inline constexpr int kRoutes = 3;   // 0 Middle, 1 Northern, 2 Southern
+inline constexpr int kLegs = 26;   // waypoints 0..25 (0 is never used)
+inline constexpr int kRoutes = 3;  // 0 Middle, 1 Northern, 2 Southern
 
 template <typename T>
 using RouteTable = std::array<std::array<T, kRoutes>, kLegs>;  // [leg][route]
@@ -24,8 +24,8 @@ struct TripState {
   int16_t keyCode = 0;
   std::string quitAnswer;
   std::string soundPlayer;
-  std::array<std::string, 7> dayName;   // 0 Monday .. 6 Sunday
-  std::array<std::string, 5> ordinal;   // 1..4; 0 stays empty
+  std::array<std::string, 7> dayName;  // 0 Monday .. 6 Sunday
+  std::array<std::string, 5> ordinal;  // 1..4; 0 stays empty
   std::string moneyFormat;
   std::string centsFormat;
   std::array<std::string, 4> playerChoice;  // 1..3

@@ -1,10 +1,11 @@
 // The console rules: where text lands, how numbers look, wrap and scroll.
 
+#include "shell/console.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "shell/console.h"
 #include "support/scripted.h"
 
 namespace rw::testing {
@@ -52,9 +53,18 @@ TEST_F(ConsoleTest, PlainNumberForm) {
     float value;
     const char* shown;
   } cases[] = {
-      {55, " 55 "},          {-3, "-3 "},         {0.5f, " .5 "},         {12.5f, " 12.5 "},
-      {123.4567f, " 123.4567 "}, {0, " 0 "},       {186, " 186 "},         {-0.25f, "-.25 "},
-      {1234567, " 1234567 "},  {0.1f, " .1 "},      {7.8f - 7, " .8000002 "}, {12345678, " 1.234568E+07 "},
+      {55, " 55 "},
+      {-3, "-3 "},
+      {0.5f, " .5 "},
+      {12.5f, " 12.5 "},
+      {123.4567f, " 123.4567 "},
+      {0, " 0 "},
+      {186, " 186 "},
+      {-0.25f, "-.25 "},
+      {1234567, " 1234567 "},
+      {0.1f, " .1 "},
+      {7.8f - 7, " .8000002 "},
+      {12345678, " 1.234568E+07 "},
   };
   for (const Case& c : cases) EXPECT_EQ(PlainNumberText(c.value), c.shown) << c.value;
   EXPECT_EQ(PlainNumberText(55), " 55 ");
@@ -78,7 +88,8 @@ TEST_F(ConsoleTest, PictureTemplates) {
       {"Pay $###.##", 25.5, "Pay $ 25.50"},
       {" Diesel fuel costs $#.## per gallon.", 1.125f, " Diesel fuel costs $1.13 per gallon."},
       {"     Net payment is $#,###.##.", 0.5, "     Net payment is $    0.50."},
-      {"     Part of the load is damaged.  Subtract ##%.", 15, "     Part of the load is damaged.  Subtract 15%."},
+      {"     Part of the load is damaged.  Subtract ##%.", 15,
+       "     Part of the load is damaged.  Subtract 15%."},
       {"$##.##", 2.675f, "$ 2.68"},
       {"$##.##", 99.999, "$%100.00"},
       {"$#,###", -1234, "$%-1,234"},
@@ -89,8 +100,9 @@ TEST_F(ConsoleTest, PictureTemplates) {
 TEST_F(ConsoleTest, PictureWithTwoFieldsFillsThemInOrder) {
   EXPECT_EQ(UsingText(" A new tire costs $###.##.     A retread costs $###.##.", {200, 100}),
             " A new tire costs $200.00.     A retread costs $100.00.");
-  EXPECT_EQ(UsingText("     The fine is $###.## plus $##.## for each MPH over the limit.", {50, 2.5}),
-            "     The fine is $ 50.00 plus $ 2.50 for each MPH over the limit.");
+  EXPECT_EQ(
+      UsingText("     The fine is $###.## plus $##.## for each MPH over the limit.", {50, 2.5}),
+      "     The fine is $ 50.00 plus $ 2.50 for each MPH over the limit.");
 }
 
 TEST_F(ConsoleTest, PrintUsingLineEndsTheLineAfterTheTextBehindTheField) {

@@ -1,9 +1,10 @@
 // Typed numbers: "? ", the line, and "Redo from start".
 
+#include "shell/entry.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/console.h"
-#include "shell/entry.h"
 #include "support/scripted.h"
 
 namespace rw::testing {
@@ -54,18 +55,12 @@ TEST_F(EntryTest, HowTypedLinesRead) {
     EntryVerdict verdict;
     double value;
   } cases[] = {
-      {"  50000  ", EntryVerdict::kNumber, 50000},
-      {"1.5", EntryVerdict::kNumber, 1.5},
-      {"-3", EntryVerdict::kNumber, -3},
-      {".5", EntryVerdict::kNumber, 0.5},
-      {"2E3", EntryVerdict::kNumber, 2000},
-      {"", EntryVerdict::kNumber, 0},
-      {"   ", EntryVerdict::kNumber, 0},
-      {"12 34", EntryVerdict::kNotANumber, 0},
-      {"1,2", EntryVerdict::kNotANumber, 0},
-      {"55mph", EntryVerdict::kNotANumber, 0},
-      {"-", EntryVerdict::kNotANumber, 0},
-      {".", EntryVerdict::kNotANumber, 0},
+      {"  50000  ", EntryVerdict::kNumber, 50000}, {"1.5", EntryVerdict::kNumber, 1.5},
+      {"-3", EntryVerdict::kNumber, -3},           {".5", EntryVerdict::kNumber, 0.5},
+      {"2E3", EntryVerdict::kNumber, 2000},        {"", EntryVerdict::kNumber, 0},
+      {"   ", EntryVerdict::kNumber, 0},           {"12 34", EntryVerdict::kNotANumber, 0},
+      {"1,2", EntryVerdict::kNotANumber, 0},       {"55mph", EntryVerdict::kNotANumber, 0},
+      {"-", EntryVerdict::kNotANumber, 0},         {".", EntryVerdict::kNotANumber, 0},
       {"1e999", EntryVerdict::kOverflow, 0},
   };
   for (const Case& c : cases) {
@@ -136,8 +131,8 @@ TEST_F(EntryTest, LeadingNumberReadsAsFarAsItCan) {
   struct Case {
     const char* text;
     double value;
-  } cases[] = {{"50", 50}, {" 50", 50}, {"1234", 1234}, {"0.5", 0.5}, {"", 0}, {"X/D3", 0},
-               {"30 /", 30}, {"1E2", 100}, {"12ab", 12}};
+  } cases[] = {{"50", 50},  {" 50", 50},  {"1234", 1234}, {"0.5", 0.5}, {"", 0},
+               {"X/D3", 0}, {"30 /", 30}, {"1E2", 100},   {"12ab", 12}};
   for (const Case& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
 }
 

@@ -1,9 +1,10 @@
 // One key at a time, the quit prompt, and timed waits.
 
+#include "shell/keys.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/console.h"
-#include "shell/keys.h"
 #include "shell/trip_state.h"
 #include "support/scripted.h"
 
@@ -18,7 +19,10 @@ TEST_F(KeysTest, KeysAreLowerCasedAndCodedByTheirLastCharacter) {
     std::string text;
     int code;
   } cases[] = {
-      {"Y", "y", 121}, {"n", "n", 110}, {"3", "3", 51}, {";", ";", 59},
+      {"Y", "y", 121},
+      {"n", "n", 110},
+      {"3", "3", 51},
+      {";", ";", 59},
       {std::string("\0;", 2), std::string("\0;", 2), 59},  // F1
       {std::string("\0H", 2), std::string("\0H", 2), 72},  // Up: not lower-cased
       {"\r", "\r", 13},

@@ -1,9 +1,10 @@
 // Start-up: the delay option, the seed, the order of the first screens, and the restart.
 
+#include "shell/startup.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/console.h"
-#include "shell/startup.h"
 #include "shell/trip_state.h"
 #include "support/scripted.h"
 
@@ -23,9 +24,9 @@ TEST(DelayOption, ReadFromTheCommandLineTail) {
     const char* tail;
     float scale;
   } cases[] = {
-      {"", 1.0f},       {"/D50", 0.5f},     {"/d50", 0.5f},      {"/D1", 0.01f},
-      {"/D0", 1.0f},    {"/D", 1.0f},       {"/D0.5", 1.0f},     {"/D12345", 12.34f},
-      {"/D 50", 0.5f},  {"X/D30 /D70", 0.3f}, {"   /D200", 2.0f}, {"/Dabc", 1.0f},
+      {"", 1.0f},      {"/D50", 0.5f},       {"/d50", 0.5f},     {"/D1", 0.01f},
+      {"/D0", 1.0f},   {"/D", 1.0f},         {"/D0.5", 1.0f},    {"/D12345", 12.34f},
+      {"/D 50", 0.5f}, {"X/D30 /D70", 0.3f}, {"   /D200", 2.0f}, {"/Dabc", 1.0f},
   };
   for (const Case& c : cases) EXPECT_EQ(DelayOption(c.tail), c.scale) << '"' << c.tail << '"';
 }
@@ -52,8 +53,8 @@ TEST_F(StartUpTest, TitleThenTablesThenTheTitleCueThenTheQuestion) {
   ASSERT_EQ(host.commands.size(), 1u);
   EXPECT_EQ(host.commands[0], "myplayer -q ttl.wav > /dev/null");
   EXPECT_EQ(RowText(2).substr(36, 8), " Rigwain");
-  EXPECT_EQ(RowText(24).substr(19), " Would you like to read the instructions ( Y or N )" +
-                                        std::string(10, ' '));
+  EXPECT_EQ(RowText(24).substr(19),
+            " Would you like to read the instructions ( Y or N )" + std::string(10, ' '));
   EXPECT_TRUE(Screen().cursorVisible);
   EXPECT_EQ(state.dayName[0], "Monday");
   EXPECT_EQ(state.dayName[6], "Sunday");

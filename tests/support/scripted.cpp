@@ -1,12 +1,12 @@
 #include "support/scripted.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "shell/console.h"
 #include "shell/control.h"

@@ -87,7 +87,9 @@ class GameTest : public ::testing::Test {
   // Run a scene and report how it ended; `restart` receives a thrown Restart.
   Ending Run(const std::function<void()>& scene, bool* clearProfitAndTickets = nullptr);
   // The draws must have been used exactly.
-  void ExpectDrawsUsedUp() { EXPECT_TRUE(random.draws.empty()) << random.draws.size() << " draws left"; }
+  void ExpectDrawsUsedUp() {
+    EXPECT_TRUE(random.draws.empty()) << random.draws.size() << " draws left";
+  }
   // Write a file into the working folder.
   void WriteFile(const std::string& name, const std::string& bytes);
   std::string ReadFile(const std::string& name);

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "instructions/instructions.h"
@@ -34,8 +35,7 @@ void AskForInstructions() {
 
 float DelayOption(std::string_view commandTail) {
   std::string tail(commandTail);
-  tail.erase(0, tail.find_first_not_of(' ') == std::string::npos ? tail.size()
-                                                                 : tail.find_first_not_of(' '));
+  tail.erase(0, std::min(tail.find_first_not_of(' '), tail.size()));
   for (char& c : tail) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }

@@ -4,7 +4,7 @@
 
 #include "platform/terminal_host.h"
 #include "shell/machine.h"
-#include "shell/startup.h"
+#include "start/startup.h"
 
 int main(int argc, char** argv) {
   std::string tail;

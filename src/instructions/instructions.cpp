@@ -226,12 +226,10 @@ void ShowTextFile() {
 }
 
 bool WantsToReadAgain() {
-  do {
-    Locate(25, 10);
-    Print(" Would you like to read the instructions again ( Y or N )?");
-    GetKey();
-  } while (state.keyText != "y" && state.keyText != "n");
-  return state.keyText == "y";
+  return AskKey("yn", [] {
+           Locate(25, 10);
+           Print(" Would you like to read the instructions again ( Y or N )?");
+         }) == 'y';
 }
 
 }  // namespace

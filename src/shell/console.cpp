@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/utf8.h"
 #include "shell/pc_charset.h"
 
 namespace rw {
@@ -34,24 +35,6 @@ void NewLine() {
   gScreen.cursorCol = 1;
   LineFeed();
   gChannelColumn = 0;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // One UTF-8 sequence at `text[i]`, or 0 when the bytes there are not valid UTF-8.

@@ -52,6 +52,26 @@ void GetKey() {
   }
 }
 
+bool KeyIsOneOf(std::string_view keys) {
+  return state.keyText.size() == 1 && state.keyText[0] != '\0' &&
+         keys.find(state.keyText[0]) != std::string_view::npos;
+}
+
+char AskKey(std::string_view keys, const std::function<void()>& writeQuestion) {
+  do {
+    writeQuestion();
+    GetKey();
+  } while (!KeyIsOneOf(keys));
+  return state.keyText[0];
+}
+
+char WaitForKey(std::string_view keys) {
+  do {
+    GetKey();
+  } while (!KeyIsOneOf(keys));
+  return state.keyText[0];
+}
+
 void Pause(float seconds) {
   state.pauseSeconds = seconds;
   FlushScreen();

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "drive/clock.h"
 #include "drive/hourly_loop.h"
+#include "shell/clock.h"
 #include "shell/console.h"
 #include "shell/entry.h"
 #include "shell/keys.h"
@@ -14,13 +14,6 @@
 
 namespace rw {
 namespace {
-
-// A key question's answer is one ordinary key among `keys`. An extended key is two characters
-// and the empty key of a declined quit prompt is none, so neither can slip through.
-bool KeyIsOneOf(std::string_view keys) {
-  return state.keyText.size() == 1 && state.keyText[0] != '\0' &&
-         keys.find(state.keyText[0]) != std::string_view::npos;
-}
 
 void ShowCargoChoices() {
   Locate(3, 1);
@@ -40,11 +33,7 @@ void ShowCargoChoices() {
 }
 
 void ChooseCargo() {
-  do {
-    ShowCargoChoices();
-    GetKey();
-  } while (!KeyIsOneOf("123"));
-  state.cargoType = static_cast<int16_t>(state.keyText[0] - '0');
+  state.cargoType = static_cast<int16_t>(AskKey("123", ShowCargoChoices) - '0');
 }
 
 void AskForWeight() {
@@ -91,12 +80,10 @@ void PayForFirstTank() {
 }
 
 bool WantsNewTires() {
-  do {
-    Locate(5, 1);
-    Print(" Two of your tires are worn.  Do you want replacements ( Y or N )?");
-    GetKey();
-  } while (!KeyIsOneOf("yn"));
-  return state.keyText == "y";
+  return AskKey("yn", [] {
+           Locate(5, 1);
+           Print(" Two of your tires are worn.  Do you want replacements ( Y or N )?");
+         }) == 'y';
 }
 
 // One round of the tire questions. False when the answers make no sense; otherwise `fitted`
@@ -156,16 +143,15 @@ void FitTires(float fitted) {
 }
 
 void ChooseRoute() {
-  do {
+  const char answer = AskKey("nms", [] {
     Locate(10, 1);
     PrintLine(" You may choose the Northern, Middle or Southern route.");
     Locate(11, 1);
     Print("     Which route do you choose ( N, M or S )");
-    GetKey();
-  } while (!KeyIsOneOf("nms"));
+  });
   PlayCue("start");
   // The northern road is watched hardest, the southern one least.
-  switch (state.keyText[0]) {
+  switch (answer) {
     case 'n':
       state.route = 1;
       state.policeLevel = 4;

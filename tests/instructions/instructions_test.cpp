@@ -17,14 +17,6 @@
 namespace rw::testing {
 namespace {
 
-using Screenful = std::vector<std::string>;  // rows 1 to 25, trailing blanks dropped
-
-Screenful Snap() {
-  Screenful rows(26);
-  for (int row = 1; row <= 25; ++row) rows[row] = Row(row);
-  return rows;
-}
-
 const std::string kPagePrompt =
     std::string(8, ' ') + " Press space bar to continue or f1 key to repeat";
 const std::string kAgainQuestion =
@@ -38,20 +30,12 @@ std::string ReadBytes(const std::string& path) {
   return bytes.str();
 }
 
-class InstructionsTest : public GameTest {
- protected:
-  std::vector<Screenful> atKeys;  // the screen each time a key was asked for
-
-  void SetUp() override {
-    GameTest::SetUp();
-    host.beforeKey = [this] { atKeys.push_back(Snap()); };
-  }
-};
+using InstructionsTest = GameTest;
 
 TEST_F(InstructionsTest, NinePagesAsWrittenEachWithItsPrompt) {
   host.Type(kNinePages + "n");
   ASSERT_EQ(Run([] { ShowInstructions(); }), Ending::kReturned);
-  ASSERT_EQ(atKeys.size(), 10u);
+  ASSERT_EQ(host.screensAtKeys.size(), 10u);
   struct Case {
     int page;
     int row;
@@ -94,10 +78,11 @@ TEST_F(InstructionsTest, NinePagesAsWrittenEachWithItsPrompt) {
       {9, 14, " best route for you to take."},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(atKeys[c.page - 1][c.row], c.text) << "page " << c.page << ", row " << c.row;
+    EXPECT_EQ(host.screensAtKeys[c.page - 1][c.row], c.text)
+        << "page " << c.page << ", row " << c.row;
   }
   for (int page = 1; page <= 9; ++page) {
-    const Screenful& screen = atKeys[page - 1];
+    const Screenful& screen = host.screensAtKeys[page - 1];
     EXPECT_EQ(screen[2], "") << page;
     for (int row = 20; row <= 24; ++row) EXPECT_EQ(screen[row], "") << page << ", " << row;
     EXPECT_EQ(screen[25], kPagePrompt) << page;
@@ -109,11 +94,9 @@ TEST_F(InstructionsTest, NinePagesAsWrittenEachWithItsPrompt) {
 
 TEST_F(InstructionsTest, F1OrSemicolonWritesThePageAgainInPlace) {
   for (const std::string& repeat : {std::string("\0;", 2), std::string(";")}) {
-    atKeys.clear();
-    host.keys.clear();
+    host.Forget();
     int keysRead = 0;
     host.beforeKey = [&] {
-      atKeys.push_back(Snap());
       // Spoil a page row and a row below the page; only a clear would wipe the second.
       if (++keysRead == 1) {
         Locate(3, 1);
@@ -124,8 +107,8 @@ TEST_F(InstructionsTest, F1OrSemicolonWritesThePageAgainInPlace) {
     };
     host.PressKey(repeat);
     ASSERT_EQ(Run([] { ShowInstructions(); }), Ending::kOutOfKeys);
-    ASSERT_EQ(atKeys.size(), 2u);
-    const Screenful& again = atKeys[1];
+    ASSERT_EQ(host.screensAtKeys.size(), 2u);
+    const Screenful& again = host.screensAtKeys[1];
     EXPECT_EQ(again[1], " Instructions :");
     EXPECT_EQ(again[3], " Rigwain is a program which simulates the problems facing a");
     EXPECT_EQ(again[22], "not cleared");
@@ -144,8 +127,8 @@ TEST_F(InstructionsTest, EscThenNOnAPageMovesToTheNextPage) {
 TEST_F(InstructionsTest, WithoutAFileTheQuestionComesStraightAfterThePages) {
   host.Type(kNinePages + "n");
   ASSERT_EQ(Run([] { ShowInstructions(); }), Ending::kReturned);
-  ASSERT_EQ(atKeys.size(), 10u);
-  const Screenful& asked = atKeys[9];
+  ASSERT_EQ(host.screensAtKeys.size(), 10u);
+  const Screenful& asked = host.screensAtKeys[9];
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(asked[row], "") << row;
   EXPECT_EQ(asked[25], kAgainQuestion);
 }
@@ -231,7 +214,7 @@ TEST_F(InstructionsTest, YesReadsEverythingAgainAndNoReturns) {
   host.Type(kNinePages + " " + "Y" + kNinePages + " " + "N");
   ASSERT_EQ(Run([] { ShowInstructions(); }), Ending::kReturned);
   EXPECT_TRUE(host.keys.empty());
-  ASSERT_EQ(atKeys.size(), 22u);
+  ASSERT_EQ(host.screensAtKeys.size(), 22u);
   const char* headings[] = {
       " Instructions :", " Your Truck:", " Accidents:", " Speeding:", " Truck Stops:",
       " Cargo:",         " Routes:",     " Routes:",    " Routes:"};
@@ -239,13 +222,14 @@ TEST_F(InstructionsTest, YesReadsEverythingAgainAndNoReturns) {
   for (int reading = 0; reading < 2; ++reading) {
     const int first = 11 * reading;
     for (int page = 0; page < 9; ++page) {
-      EXPECT_EQ(atKeys[first + page][1], headings[page]) << reading << ", page " << page + 1;
+      EXPECT_EQ(host.screensAtKeys[first + page][1], headings[page])
+          << reading << ", page " << page + 1;
     }
-    EXPECT_EQ(atKeys[first + 7][5], fifthRows[0]) << reading;
-    EXPECT_EQ(atKeys[first + 8][5], fifthRows[1]) << reading;
-    EXPECT_EQ(atKeys[first + 9][2], "our notes") << reading;
-    EXPECT_EQ(atKeys[first + 9][25], kPagePrompt) << reading;
-    EXPECT_EQ(atKeys[first + 10][25], kAgainQuestion) << reading;
+    EXPECT_EQ(host.screensAtKeys[first + 7][5], fifthRows[0]) << reading;
+    EXPECT_EQ(host.screensAtKeys[first + 8][5], fifthRows[1]) << reading;
+    EXPECT_EQ(host.screensAtKeys[first + 9][2], "our notes") << reading;
+    EXPECT_EQ(host.screensAtKeys[first + 9][25], kPagePrompt) << reading;
+    EXPECT_EQ(host.screensAtKeys[first + 10][25], kAgainQuestion) << reading;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/screen_image.h"
+#include "platform/utf8.h"
 
 namespace rw::testing {
 
@@ -58,18 +59,7 @@ class VtScreen {
   bool Matches(const ScreenImage& image) const { return image.cells == cells; }
 
  private:
-  static void Append(std::string& out, char32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xc0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-      out += static_cast<char>(0xe0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-      out += static_cast<char>(0x80 | (c & 0x3f));
-    }
-  }
+  static void Append(std::string& out, char32_t c) { AppendUtf8(out, c); }
 
   size_t Utf8(const std::string& bytes, size_t i, char32_t& c) {
     const unsigned char b = static_cast<unsigned char>(bytes[i]);

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "shell/console.h"
-#include "shell/startup.h"
 #include "shell/trip_state.h"
 #include "sound/sound.h"
+#include "start/startup.h"
 #include "support/scripted.h"
 
 namespace rw {

@@ -11,11 +11,19 @@
 #include "shell/console.h"
 #include "shell/control.h"
 #include "shell/trip_state.h"
+#include "start/startup.h"
 
 namespace rw::testing {
 
+Screenful Snap() {
+  Screenful rows(26);
+  for (int row = 1; row <= 25; ++row) rows[row] = Row(row);
+  return rows;
+}
+
 std::string ScriptedHost::ReadKey() {
   if (beforeKey) beforeKey();
+  if (keepScreens) screensAtKeys.push_back(Snap());
   if (keys.empty()) throw OutOfKeys{};
   std::string key = keys.front();
   keys.pop_front();
@@ -32,12 +40,14 @@ std::string ScriptedHost::TimeOfDayText() {
 }
 
 void ScriptedHost::Wait(double seconds) {
+  if (keepScreens) screensAtWaits.push_back(Snap());
   waits.push_back(seconds);
   clock += seconds;
 }
 
 void ScriptedHost::RunCommand(const std::string& line) {
   commands.push_back(line);
+  if (keepScreens) screensAtCues.push_back(Snap());
   clock += secondsPerCommand;
   if (onCommand) onCommand(line);
 }
@@ -63,6 +73,27 @@ std::vector<std::string> ScriptedHost::Cues() const {
     }
   }
   return cues;
+}
+
+const Screenful& ScriptedHost::AtCue(const std::string& cue) const {
+  static const Screenful kNothing(26);
+  const std::vector<std::string> cues = Cues();
+  for (size_t i = 0; i < cues.size() && i < screensAtCues.size(); ++i) {
+    if (cues[i] == cue) return screensAtCues[i];
+  }
+  ADD_FAILURE() << "cue " << cue << " was never played";
+  return kNothing;
+}
+
+void ScriptedHost::Forget() {
+  keys.clear();
+  commands.clear();
+  waits.clear();
+  screensAtWaits.clear();
+  screensAtKeys.clear();
+  screensAtCues.clear();
+  cursorShown.clear();
+  presents = 0;
 }
 
 double ScriptedHost::TotalWaited() const {
@@ -119,6 +150,30 @@ Ending GameTest::Run(const std::function<void()>& scene, bool* clearProfitAndTic
   } catch (const OutOfDraws&) {
     return Ending::kOutOfDraws;
   }
+}
+
+void GameTest::Fresh() {
+  state = TripState{};
+  host.Forget();
+  random.draws.clear();
+  OpenChannel();
+  Cls();
+}
+
+void ReadyForPlay() {
+  FillFixedTables();
+  state.pauseScale = 1;
+  state.soundPlayer = "player";
+}
+
+void SceneTest::SetUp() {
+  GameTest::SetUp();
+  ReadyForPlay();
+}
+
+void SceneTest::Fresh() {
+  GameTest::Fresh();
+  ReadyForPlay();
 }
 
 void GameTest::WriteFile(const std::string& name, const std::string& bytes) {

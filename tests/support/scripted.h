@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@
 #include "shell/machine.h"
 
 namespace rw::testing {
+
+// Rows 1 to 25 of the console (index 0 unused), each without its trailing blanks.
+using Screenful = std::vector<std::string>;
+Screenful Snap();
 
 // Thrown when the game asks for a key the script does not have.
 struct OutOfKeys {};
@@ -36,6 +41,17 @@ class ScriptedHost : public Host {
   std::function<void()> beforeKey;
 
   std::vector<bool> cursorShown;  // the cursor's visibility at each look at the screen
+
+  // What the screen showed at every wait, every key read and every cue (in the order of
+  // `waits`, of the keys taken and of `commands`). A long soak run switches them off.
+  bool keepScreens = true;
+  std::vector<Screenful> screensAtWaits;
+  std::vector<Screenful> screensAtKeys;
+  std::vector<Screenful> screensAtCues;
+  // The screen when the named cue played first; fails the test when it never played.
+  const Screenful& AtCue(const std::string& cue) const;
+  // Forget every key, command, wait and screen kept so far.
+  void Forget();
 
   void Present(const ScreenImage& screen) override {
     ++presents;
@@ -90,6 +106,10 @@ class GameTest : public ::testing::Test {
   void ExpectDrawsUsedUp() {
     EXPECT_TRUE(random.draws.empty()) << random.draws.size() << " draws left";
   }
+  // Another case in the same test: a fresh record, a cleared console, an empty script.
+  void Fresh();
+  // Draws for the scene, used up exactly (see ExpectDrawsUsedUp).
+  void Draws(std::initializer_list<float> draws) { random.draws.assign(draws); }
   // Write a file into the working folder.
   void WriteFile(const std::string& name, const std::string& bytes);
   std::string ReadFile(const std::string& name);
@@ -100,5 +120,17 @@ class GameTest : public ::testing::Test {
 
 // Row `row` of the console without its trailing blanks.
 std::string Row(int row);
+
+// A scene on the road: the record as start-up leaves it (fixed tables, pause scale 1, a sound
+// player) and a trip under way, so every scene test needs only its own few members.
+class SceneTest : public GameTest {
+ protected:
+  void SetUp() override;
+  // A fresh record, screen and script, ready for play again.
+  void Fresh();
+};
+
+// The record as start-up leaves it: the fixed tables, the normal pace and a player.
+void ReadyForPlay();
 
 }  // namespace rw::testing

@@ -19,64 +19,14 @@
 namespace rw::testing {
 namespace {
 
-// Rows 1 to 25 (index 0 unused) without their trailing blanks.
-using Screenful = std::vector<std::string>;
-
-Screenful Snap() {
-  Screenful rows(26);
-  for (int row = 1; row <= 25; ++row) rows[row] = Row(row);
-  return rows;
-}
-
-// The scripted host that also keeps what the screen showed during each pause, since the
-// setup clears the screen right after some of its messages.
-class WatchingHost : public ScriptedHost {
- public:
-  std::vector<Screenful> duringWaits;
-  void Wait(double seconds) override {
-    duringWaits.push_back(Snap());
-    ScriptedHost::Wait(seconds);
-  }
-};
-
 const std::string kMonday8 =
     std::string(11, ' ') + " Day: Monday" + std::string(24, ' ') + "Time:  8 A M";
 const std::string kMonday9 =
     std::string(11, ' ') + " Day: Monday" + std::string(24, ' ') + "Time:  9 A M";
 const std::string kWeightQuestion = " How many pounds will you carry (40,000 is the legal limit)";
 
-class TripSetupTest : public GameTest {
+class TripSetupTest : public SceneTest {
  protected:
-  WatchingHost host;                       // stands in for the plain scripted host of the fixture
-  std::map<std::string, Screenful> atCue;  // the screen when each cue first played
-
-  void SetUp() override {
-    GameTest::SetUp();
-    UseHost(host);
-    Ready();
-    host.onCommand = [this](const std::string&) { atCue.emplace(host.Cues().back(), Snap()); };
-  }
-
-  // The record as start-up leaves it for the setup.
-  void Ready() {
-    state.pauseScale = 1;
-    state.soundPlayer = "player";
-    state.dayName = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-  }
-
-  // Another case in the same test: a fresh record, screen and script.
-  void Again() {
-    state = TripState{};
-    Ready();
-    host.keys.clear();
-    host.commands.clear();
-    host.waits.clear();
-    host.duringWaits.clear();
-    atCue.clear();
-    OpenChannel();
-    Cls();
-  }
-
   // What follows the setup (the farewell for now, the road later) may take draws that this
   // script does not give; reaching it is the end of the scene either way.
   Ending RunToTheRoad() {
@@ -109,13 +59,13 @@ TEST_F(TripSetupTest, AWholeSetupFromClockToRoute) {
   EXPECT_EQ(SetupCues(), (std::vector<std::string>{"load", "bell", "gas", "pay", "start"}));
   EXPECT_EQ(host.commands.front(), "player load.wav > /dev/null");
 
-  const Screenful& loading = atCue.at("load");
+  const Screenful& loading = host.AtCue("load");
   EXPECT_EQ(loading[1], kMonday8);
   EXPECT_EQ(loading[13], kWeightQuestion + " ? 40000");
   EXPECT_EQ(loading[14], "");
   EXPECT_EQ(loading[15], "    They are loading your truck now.");
 
-  const Screenful& leaving = atCue.at("start");
+  const Screenful& leaving = host.AtCue("start");
   EXPECT_EQ(leaving[1], kMonday9);
   EXPECT_EQ(leaving[2], "");
   EXPECT_EQ(leaving[3], " You paid $190.00 for a nearly full tank of diesel fuel.");
@@ -190,7 +140,7 @@ TEST_F(TripSetupTest, TheCargoScreenIsWrittenAgainUntilTheKeyIsOneTwoOrThree) {
 
 TEST_F(TripSetupTest, TheCargoTypeIsTheDigitPressed) {
   for (const char* key : {"1", "2", "3"}) {
-    Again();
+    Fresh();
     host.Type(key);
     ASSERT_EQ(RunToTheRoad(), Ending::kOutOfKeys) << key;
     EXPECT_EQ(state.cargoType, key[0] - '0') << key;
@@ -215,20 +165,20 @@ TEST_F(TripSetupTest, TheWeightMustBeAtLeastHalfALoadAndIsCutToWhatTheTrailerHol
   };
   for (const Case& c : cases) {
     const std::string label = c.typed.back();
-    Again();
+    Fresh();
     host.Type("2");
     for (const std::string& line : c.typed) host.TypeLine(line);
     host.Type("nm");
     ASSERT_EQ(RunToTheRoad(), Ending::kProgramEnd) << label;
     EXPECT_EQ(state.cargoWeight, c.weight) << label;
-    const Screenful& loading = atCue.at("load");
+    const Screenful& loading = host.AtCue("load");
     EXPECT_EQ(loading[13], kWeightQuestion + " ? " + c.typed.back()) << label;
     EXPECT_EQ(loading[14], c.refusedOnce ? refused : "") << label;
     // The cut's message stands for a 2 s pause, between the two clock lines.
     ASSERT_EQ(host.waits.size(), c.cut ? 3u : 2u) << label;
     if (c.cut) {
       EXPECT_NEAR(host.waits[1], 2.0, 0.01) << label;
-      EXPECT_EQ(host.duringWaits[1][16], filled) << label;
+      EXPECT_EQ(host.screensAtWaits[1][16], filled) << label;
     }
   }
 }
@@ -262,7 +212,7 @@ TEST_F(TripSetupTest, TireAnswersAcceptedAndRejected) {
   };
   for (const Case& c : cases) {
     const std::string label = c.keys;
-    Again();
+    Fresh();
     host.Type("3");
     host.TypeLine("30000");
     host.Type(c.keys);
@@ -278,7 +228,7 @@ TEST_F(TripSetupTest, TireAnswersAcceptedAndRejected) {
     cues.insert(cues.end(), c.tireCues.begin(), c.tireCues.end());
     cues.push_back("start");
     EXPECT_EQ(SetupCues(), cues) << label;
-    const Screenful& leaving = atCue.at("start");
+    const Screenful& leaving = host.AtCue("start");
     EXPECT_EQ(leaving[9], c.rejectedOnce ? " I did not understand your answers." : "") << label;
   }
 }
@@ -311,7 +261,7 @@ TEST_F(TripSetupTest, TheRouteLetterSetsRouteAndPoliceLevel) {
   };
   for (const Case& c : cases) {
     const std::string label = c.keys;
-    Again();
+    Fresh();
     host.Type("2");
     host.TypeLine("40000");
     host.Type("n");

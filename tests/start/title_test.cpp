@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "shell/console.h"
-#include "shell/startup.h"
+#include "start/startup.h"
 #include "support/scripted.h"
 
 namespace rw {
@@ -50,21 +51,6 @@ int ArmsOf(char32_t c) {
 int ArmsAt(int row, int col) {
   if (row < 1 || row > 25 || col < 1 || col > 80) return 0;
   return ArmsOf(CellAt(row, col));
-}
-
-std::string Utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
 }
 
 std::string Repeat(const std::string& piece, int times) {

@@ -8,6 +8,8 @@ namespace rw {
 float DelayOption(std::string_view commandTail);
 // The generator's seed from "hh:mm:ss": hours weigh 120, not 3600.
 float SeedFromTime(std::string_view hhmmss);
+// The fixed text tables: weekdays, ordinals and the two money templates.
+void FillFixedTables();
 // Draw the framed title with its seven letters and the credit block.
 void DrawTitle();
 // Start-up from its first step: title, seed, tables, sound player, title cue, the instructions

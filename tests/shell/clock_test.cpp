@@ -1,7 +1,7 @@
 // The clock line: weekday and 12-hour time from the hours since Monday 8 A M, where the time
 // lands on the line, and the hour a time zone adds.
 
-#include "drive/clock.h"
+#include "shell/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "shell/console.h"
-#include "shell/startup.h"
+#include "start/startup.h"
 
 namespace rw {
 namespace {

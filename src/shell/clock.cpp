@@ -1,4 +1,4 @@
-#include "drive/clock.h"
+#include "shell/clock.h"
 
 #include <cstdint>
 

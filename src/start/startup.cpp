@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "start/startup.h"
 
 #include <algorithm>
 #include <string>
@@ -14,7 +14,6 @@
 #include "trip/setup.h"
 
 namespace rw {
-namespace {
 
 void FillFixedTables() {
   state.moneyFormat = "$#,###";
@@ -23,12 +22,13 @@ void FillFixedTables() {
   state.dayName = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 }
 
-void AskForInstructions() {
-  do {
-    Locate(24, 20);
-    Print(" Would you like to read the instructions ( Y or N )");
-    GetKey();
-  } while (state.keyText != "y" && state.keyText != "n");
+namespace {
+
+bool WantsInstructions() {
+  return AskKey("yn", [] {
+           Locate(24, 20);
+           Print(" Would you like to read the instructions ( Y or N )");
+         }) == 'y';
 }
 
 }  // namespace
@@ -70,8 +70,7 @@ void StartUp() {
   Pause(1.5f);
   LoadSoundPlayer();
   PlayCue("ttl");
-  AskForInstructions();
-  if (state.keyText == "y") ShowInstructions();
+  if (WantsInstructions()) ShowInstructions();
   SetUpTrip();
 }
 

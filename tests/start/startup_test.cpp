@@ -1,6 +1,6 @@
 // Start-up: the delay option, the seed, the order of the first screens, and the restart.
 
-#include "shell/startup.h"
+#include "start/startup.h"
 
 #include <gtest/gtest.h>
 

@@ -382,5 +382,39 @@ TEST_F(RockSlideTest, TheOrangesRefrigerationBurnsSevenGallonsAnHourOfTheWait) {
   }
 }
 
+TEST_F(RockSlideTest, AnEmptyTankDuringTheWaitBringsABarrelAndNoSleep) {
+  // 8 gallons run dry; 15 leave exactly the last gallon, which is dry too.
+  for (float gallons : {8.0f, 15.0f}) {
+    Fresh();
+    AtTheTunnel(1, gallons);
+    Draws({0.9f, WaitDraw(2), 0.2f, 0.5f});  // slide, 2 hours, 1 hour wasted, 1 point of damage
+    ASSERT_EQ(RunScene(RockSlide), Ending::kReturned) << gallons;
+    const std::vector<std::string> lines = {
+        " A rock slide has blocked the Alleghany Tunnel entrance.",
+        "     THE HIGHWAY DEPARTMENT WILL HAVE IT CLEARED IN 2 HOURS.",
+        "     You ran out of gas while waiting",
+        "     It cost $200 to get a barrel of diesel delivered.",
+        "          You also wasted 1 hours by your carelessness.",
+        "     Sitting with the refer unit off is damaging the oranges.",
+        "     While waiting, you got 0 hours of sleep",
+        "",
+    };
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(Row(5 + static_cast<int>(i)), lines[i]);
+    EXPECT_EQ(Row(1), MondayEvening(9)) << gallons;  // 6 P M, the slide's 2 hours and 1 wasted
+    EXPECT_EQ(state.fuel, 55.0f);
+    EXPECT_EQ(state.fuelOutParked, 0.0f);
+    EXPECT_EQ(state.tripExpenses, 200.0f);
+    EXPECT_EQ(state.orangeDamage, 1);
+    EXPECT_EQ(state.elapsedHours, 13);
+    // Not halved: only the wasted hour is added.
+    EXPECT_EQ(state.hoursAwake, 10);
+    EXPECT_EQ(state.sleepTotal, 7);
+    // Parked: the cooling's failure is heard at the barrel, and nobody drives off after it.
+    EXPECT_EQ(host.Cues(), (Cues{"badcool", "b19a", "cbb", "carstop", "gas-can", "pay"}));
+    ExpectWaits(host.waits, {6, 6, 2, 1.2});
+    EXPECT_EQ(host.AtCue("badcool")[7], "     You ran out of gas while waiting");
+  }
+}
+
 }  // namespace
 }  // namespace rw::testing

@@ -384,6 +384,82 @@ TEST_F(HourlyLoopTest, TwoWaypointsInOneHourAreBothPassedBeforeTheRoad) {
   EXPECT_EQ(Row(9), kSpeedQuestion + "  ?");
 }
 
+// Flagstaff's construction zone sets 35; Gallup, reached in the same hour, sets 55 again
+// before its own event, so the next speed question goes by 55.
+TEST_F(HourlyLoopTest, AConstructionZoneEndsAtTheNextWaypointEvenWithinTheHour) {
+  struct Case {
+    int odometer;
+    std::vector<float> eventDraws;
+    int limit;
+    int speed;
+  } cases[] = {
+      {440, {0.7f}, 35, 52},        // the zone alone: 60 is cut to 52
+      {620, {0.7f, 0.2f}, 55, 60},  // the zone, then the closed weigh station at Gallup
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    StartTrip(kMiddle);
+    state.odometer = static_cast<int16_t>(c.odometer);
+    state.nextLeg = 3;  // Flagstaff, 3.65
+    host.TypeLine("60");
+    random.draws.assign(c.eventDraws.begin(), c.eventDraws.end());
+    random.draws.push_back(0.1f);  // the weather; the accident roll runs out
+    ASSERT_EQ(Drive(), Ending::kOutOfDraws) << c.odometer;
+    ExpectDrawsUsedUp();
+    EXPECT_EQ(host.screensAtWaits.front()[5], " Construction ahead !!") << c.odometer;
+    EXPECT_EQ(state.speedLimit, c.limit) << c.odometer;
+    EXPECT_EQ(state.speed, c.speed) << c.odometer;
+  }
+}
+
+// The stop is offered once the hour's count passes 3, on the row under the weather.
+TEST_F(HourlyLoopTest, ATruckStopIsOfferedEveryFourthHour) {
+  for (int hoursSinceStop : {2, 3, 7}) {
+    Fresh();
+    StartTrip(kMiddle);
+    state.hoursSinceStop = static_cast<int16_t>(hoursSinceStop);
+    const bool offered = hoursSinceStop >= 3;
+    if (offered) host.Type("n");
+    host.TypeLine("55");
+    Draws({0.1f});
+    ASSERT_EQ(Drive(), Ending::kOutOfDraws) << hoursSinceStop;
+    EXPECT_EQ(Row(8), offered ? " Truck stop ahead.  Do you want to stop ( Y or N ) ?" : "")
+        << hoursSinceStop;
+    EXPECT_EQ(state.hoursSinceStop, hoursSinceStop + 1) << hoursSinceStop;
+    EXPECT_EQ(state.hoursAwake, offered ? 4 : 3) << hoursSinceStop;  // declining keeps him up
+    EXPECT_EQ(state.speed, 55) << hoursSinceStop;
+  }
+}
+
+// An empty tank stops the truck short: the miles before it ran dry are all the hour gives.
+TEST_F(HourlyLoopTest, RunningDryCountsOnlyTheMilesTheTankHeld) {
+  StartTrip(kMiddle);
+  state.fuel = 10;  // 45 miles at 55 MPH's 4.5 to the gallon
+  host.TypeLine("55");
+  Draws({0.1f, 0.5f, 0.5f,  // weather, accident, flat tire
+         0.5f, 0.5f,        // the empty tank's road sound and the hours wasted
+         0.5f, 0.5f, 0.1f});
+  ASSERT_EQ(Drive(), Ending::kOutOfKeys);
+  ExpectDrawsUsedUp();
+  EXPECT_EQ(state.odometer, 45);
+  EXPECT_EQ(state.speed, 0);
+  EXPECT_EQ(state.fuel, 55.0f);
+  EXPECT_EQ(Row(2).substr(35), "Speed:  0");
+  EXPECT_EQ(Row(3), "        Odometer:  45" + std::string(8, ' ') + "Miles to go:  2805");
+
+  // Exactly empty is not out of fuel: 10 gallons carry the truck 20 miles at 20 MPH.
+  Fresh();
+  StartTrip(kMiddle);
+  state.fuel = 10;
+  host.TypeLine("20");
+  Draws({0.1f, 0.5f, 0.5f, 0.5f, 0.5f, 0.1f});
+  ASSERT_EQ(Drive(), Ending::kOutOfKeys);
+  ExpectDrawsUsedUp();
+  EXPECT_EQ(state.fuel, 0.0f);
+  EXPECT_EQ(state.odometer, 20);
+  EXPECT_EQ(host.Cues(), std::vector<std::string>{"rng"});
+}
+
 TEST_F(HourlyLoopTest, HourAfterHourTheSpeedQuestionIsAskedAtTheSameDepth) {
   StartTrip(kSouthern);
   state.nextLeg = 25;   // nothing left to pass but New York

@@ -268,7 +268,7 @@ TEST_F(HourlyLoopTest, TheSpeedIsCutToHalfAgainTheLimit) {
   }
 }
 
-TEST_F(HourlyLoopTest, TooSlowIsAskedAgainAndTheTopOfTheQuestionIsNeverTested) {
+TEST_F(HourlyLoopTest, ASpeedBelowTwentyIsAskedForAgain) {
   struct Case {
     std::vector<std::string> typed;
     int speed;

@@ -17,9 +17,11 @@ enum class Glyphs { kUtf8, kAscii };
 std::string CellGlyph(char32_t c, Glyphs glyphs);
 
 // The bytes that turn a terminal showing `shown` (its cursor left at shown's cursor place,
-// visible as shown says) into one showing `wanted`. Only cells that differ are sent; the cursor
-// is moved only where the next changed cell is not the one it already stands on. Empty when
-// nothing changed.
+// visible as shown says) into one showing `wanted`, as few as can be found: only cells that
+// differ are drawn, a line's tail is erased where the line stays blank to its end, the whole
+// screen where that is shorter, and the cursor goes the shortest way. A visible cursor is
+// hidden only while it would be seen jumping about, so a typed key's echo is the key alone.
+// Empty when nothing changed.
 std::string RenderDiff(const ScreenImage& wanted, const ScreenImage& shown, Glyphs glyphs);
 
 // The bytes that draw `wanted` on a terminal in an unknown state: attributes reset, screen

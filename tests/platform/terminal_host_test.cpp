@@ -125,7 +125,7 @@ TEST_F(TerminalHostTest, PresentDrawsTheScreenAndThenOnlyTheChanges) {
   screen.cells[23][52] = U'y';
   screen.cursorCol = 54;
   host.Present(screen);
-  EXPECT_EQ(pty.Output(), "\x1b[?25ly\x1b[?25h");
+  EXPECT_EQ(pty.Output(), "y") << "a typed key's echo is the key alone";
   host.Present(screen);
   EXPECT_EQ(pty.Output(), "") << "nothing changed, nothing sent";
 }

@@ -1,11 +1,17 @@
 #pragma once
 // A small model of a terminal for the tests: it understands exactly the sequences the host
-// may send (cursor placement, clear, attribute reset, cursor on and off, the size request) and
-// fails the test on anything else, so a stray byte in a frame cannot pass unseen.
+// may send (cursor placement, column and row placement, steps, carriage return, line feed,
+// backspace, erasing the screen or a line's tail, attribute reset, cursor on and off, the size
+// request) and fails the test on anything else, so a stray byte in a frame cannot pass unseen. A
+// move that starts from a pending wrap (after the last column) fails too: terminals disagree on
+// where it lands.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/screen_image.h"
@@ -22,6 +28,7 @@ class VtScreen {
   bool cursorVisible = true;
   int clears = 0;
   int sizeRequests = 0;
+  int scrolls = 0;
 
   VtScreen() { Blank(); }
 
@@ -36,9 +43,15 @@ class VtScreen {
       if (b == 0x1b) {
         i = Sequence(bytes, i);
       } else if (b == '\r') {
-        col = 1, pendingWrap = false, ++i;
+        FromKnownPlace("carriage return");
+        col = 1, ++i;
       } else if (b == '\n') {
-        row = row < kRows ? row + 1 : row, pendingWrap = false, ++i;
+        FromKnownPlace("line feed");
+        LineFeed();
+        ++i;
+      } else if (b == '\b') {
+        FromKnownPlace("backspace");
+        col = col > 1 ? col - 1 : col, ++i;
       } else {
         ASSERT_GE(b, 0x20) << "control byte " << int(b) << " in a frame";
         ASSERT_NE(b, 0x7f) << "DEL in a frame";
@@ -71,6 +84,22 @@ class VtScreen {
     return i + 1 + extra;
   }
 
+  void FromKnownPlace(const char* what) {
+    EXPECT_FALSE(pendingWrap) << what << " right after the last column";
+    pendingWrap = false;
+  }
+
+  // Down a row; on the last row the screen scrolls up.
+  void LineFeed() {
+    if (row < kRows) {
+      ++row;
+      return;
+    }
+    for (int r = 1; r < kRows; ++r) cells[r - 1] = cells[r];
+    cells[kRows - 1].fill(U' ');
+    ++scrolls;
+  }
+
   // Autowrap as xterm does it: the last column holds the cursor until the next character.
   void Put(char32_t c) {
     if (pendingWrap) {
@@ -100,6 +129,19 @@ class VtScreen {
     } else if (final == 'J' && params == "2") {
       Blank();
       ++clears;
+    } else if (final == 'K' && (params.empty() || params == "0")) {
+      FromKnownPlace("erase to the end of the line");
+      for (int c = col; c <= kCols; ++c) cells[row - 1][c - 1] = U' ';
+    } else if (std::string("ABCDGd").find(final) != std::string::npos && final != '\0' &&
+               params.find_first_not_of("0123456789") == std::string::npos) {
+      FromKnownPlace("a cursor step");
+      const int n = params.empty() ? 1 : std::max(1, std::atoi(params.c_str()));
+      if (final == 'A') row = std::max(1, row - n);
+      if (final == 'B') row = std::min(kRows, row + n);
+      if (final == 'C') col = std::min(kCols, col + n);
+      if (final == 'D') col = std::max(1, col - n);
+      if (final == 'G') col = std::min(kCols, n);
+      if (final == 'd') row = std::min(kRows, n);
     } else if (final == 'm' && params == "0") {
     } else if (final == 'l' && params == "?25") {
       cursorVisible = false;

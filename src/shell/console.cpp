@@ -205,8 +205,11 @@ std::u32string DecodeText(std::string_view text, TextBytes bytes, bool keepCurso
     // In a UTF-8 text a byte that starts no whole sequence is still shown as the PC shows it.
     const int length = bytes == TextBytes::kUtf8 ? Utf8Length(text, i, c) : 1;
     const bool move = keepCursorMoves && (c == kCursorDown || c == kCursorLeft);
-    if (length == 0 || (!move && (c < 32 || c == 127 || (bytes == TextBytes::kPc && c >= 128)))) {
+    if (length == 0 || (bytes == TextBytes::kPc && c >= 128)) {
       c = PcGlyph(byte);
+    } else if (!move && (c < 32 || c == 127 || (c >= 128 && c < 160))) {
+      // A control, the C1 ones of UTF-8 included, shows as the PC glyph of its number.
+      c = PcGlyph(static_cast<uint8_t>(c));
     }
     out += c;
     i += length == 0 ? 1 : length;

@@ -171,6 +171,9 @@ TEST_F(ConsoleTest, ATextIsUtf8ThroughoutOrPcCharactersThroughoutAndNeverControl
   } cases[] = {
       {"UTF-8, control bytes as their little symbols", "\xC3\xA9|\x07|\x1b|\x7f", TextBytes::kUtf8,
        U"é|•|←|⌂"},
+      // U+0085 and U+009B are controls too (the last one a terminal's CSI).
+      {"UTF-8 C1 controls as the PC glyphs of their numbers", "\xC2\x85\xC2\x9B", TextBytes::kUtf8,
+       U"à¢"},
       // One byte that is not UTF-8 (0x82, the PC's é) makes every byte a PC character.
       {"mixed", "\xC3\xA9|\x82|\xCD", TextBytes::kPc, U"├⌐|é|═"},
       {"PC box pairs that are UTF-8 by chance", "\xC9\xCD\xCD\xBB", TextBytes::kPc, U"╔══╗"},

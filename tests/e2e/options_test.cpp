@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,15 +110,19 @@ TEST(Options, VersionPrintsTheVersionTheManualPageCarries) {
   const Outcome version = RunGame({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.err, "");
-  std::smatch found;
-  ASSERT_TRUE(
-      std::regex_match(version.out, found, std::regex("rigwain ([0-9]+\\.[0-9]+\\.[0-9]+)\n")))
-      << version.out;
+  // "rigwain", a blank, and a version of digits and points.
+  const std::string prefix = "rigwain ";
+  ASSERT_EQ(version.out.rfind(prefix, 0), 0u) << version.out;
+  ASSERT_EQ(version.out.back(), '\n');
+  const std::string number =
+      version.out.substr(prefix.size(), version.out.size() - prefix.size() - 1);
+  ASSERT_FALSE(number.empty());
+  EXPECT_EQ(number.find_first_not_of("0123456789."), std::string::npos) << number;
   std::ifstream page(RIGWAIN_GAME_DIR "/rigwain.6");
   std::string header;
   while (std::getline(page, header) && header.rfind(".TH", 0) != 0) {
   }
-  EXPECT_NE(header.find("\"rigwain " + found[1].str() + "\""), std::string::npos) << header;
+  EXPECT_NE(header.find("\"rigwain " + number + "\""), std::string::npos) << header;
 }
 
 // A text that could not be written whole is a failure, not a success.

@@ -128,7 +128,11 @@ void EnterNumber(int row, int col, int16_t& member) {
 }
 
 void EnterNumber(int row, int col, float& member) {
-  member = static_cast<float>(EnterValue(row, col, -FLT_MAX, FLT_MAX, false));
+  EnterNumber(row, col, member, -FLT_MAX, FLT_MAX);
+}
+
+void EnterNumber(int row, int col, float& member, double lowest, double highest) {
+  member = static_cast<float>(EnterValue(row, col, lowest, highest, false));
 }
 
 void EnterText(int row, int col, std::string& member) {

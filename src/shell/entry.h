@@ -14,6 +14,9 @@ inline constexpr int kMaxTypedLine = 255;
 void EnterNumber(int row, int col, int16_t& member);
 // Number entry at row R, column C into a single-precision member.
 void EnterNumber(int row, int col, float& member);
+// The same, taking only numbers from `lowest` to `highest`: anything beyond is an "Overflow",
+// for a value the record could not carry on with.
+void EnterNumber(int row, int col, float& member, double lowest, double highest);
 // Text entry at row R, column C: the same prompt and line editing, taken as text.
 void EnterText(int row, int col, std::string& member);
 

@@ -39,6 +39,19 @@ TEST_F(EntryTest, TooLargeForAWholeMemberIsAnOverflow) {
   EXPECT_EQ(Row(13), "? -32768");
 }
 
+TEST_F(EntryTest, ASingleWithARangeRefusesWhatLiesBeyondItAsAnOverflow) {
+  host.TypeLine("10.6");
+  host.TypeLine("-0.5");
+  host.TypeLine("10.5");
+  float hours = 0;
+  EnterNumber(16, 30, hours, -0.25, 10.5);
+  EXPECT_EQ(hours, 10.5f);
+  EXPECT_EQ(Row(16), std::string(29, ' ') + "? 10.6");
+  const std::string expected[] = {"", "Overflow", "Redo from start", "? -0.5",
+                                  "", "Overflow", "Redo from start", "? 10.5"};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(Row(17 + i), expected[i]) << 17 + i;
+}
+
 TEST_F(EntryTest, EmptyLineIsZeroAndTheEntryStartsWhereItWasPlaced) {
   host.TypeLine("");
   float weight = 123;

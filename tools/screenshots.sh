@@ -57,9 +57,66 @@ shoot() {
 }
 keys() { tmux -L "$socket" send-keys -t game "$@"; }
 
+# Wait until the screen has stood still for a second, and print it.
+settled() {
+  last=
+  tries=0
+  while :; do
+    now=$(tmux -L "$socket" capture-pane -p -t game)
+    [ -n "$now" ] && [ "$now" = "$last" ] && break
+    last=$now
+    tries=$((tries + 1))
+    [ "$tries" -lt 30 ] || { echo "the game never settled" >&2; exit 1; }
+    sleep 1
+  done
+  printf '%s\n' "$now"
+}
+
 mkdir -p "$images"
 wait_for 'Would you like to read the instructions'
 shoot title
+
+# A trip of freight, a legal load, the old tires and the Middle route.
+keys n
+wait_for 'Which type of cargo'
+keys 2
+wait_for 'How many pounds'
+keys 40000 Enter
+wait_for 'Do you want replacements'
+keys n
+wait_for 'Which route do you choose'
+keys m
+wait_for 'How fast do you wish to go'
+keys 60 Enter
+
+# One hour on the road, step by step: the speed typed, the hour driven, and on until the
+# truck stop is offered. The road has its own luck: when an event asks something else, the
+# script says so and can simply be run again.
+wait_for 'Odometer:'
+settled >/dev/null
+keys 65
+wait_for '? 65'
+shoot hour-1-speed
+keys Enter
+hour=2
+for step in 1 2 3 4 5 6; do
+  screen=$(settled)
+  case $screen in
+  *'Truck stop ahead'*)
+    shoot hour-3-truck-stop
+    break
+    ;;
+  *'How fast do you wish to go'*)
+    if [ "$hour" = 2 ]; then shoot hour-2-driven; hour=3; fi
+    keys 65 Enter
+    ;;
+  *)
+    printf '%s\n' "$screen" >&2
+    echo "the road asked something else; run the script again" >&2
+    exit 1
+    ;;
+  esac
+done
 
 # Leave the game the way a player does: Esc, then y at the quit prompt.
 keys Escape

@@ -1,14 +1,14 @@
 #include "instructions/instructions.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "shell/console.h"
+#include "shell/files.h"
 #include "shell/keys.h"
 #include "shell/trip_state.h"
 
@@ -180,36 +180,27 @@ void ShowPage(const Page& page) {
   } while (state.keyCode == kRepeatKey);
 }
 
-// The lines of a text file, each without its line end (CR LF, or LF alone). A last line
-// without a line end still counts; an empty file has no lines.
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (end < bytes.size() && !line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
+// The file's text as the cells show it. The notes are a few screens at most; a file longer
+// than this is shown up to its last whole line within it.
+constexpr std::size_t kTextFileLimit = 64 * 1024;
 
-bool ReadTextFile(std::vector<std::string>& lines) {
-  std::ifstream file("rigwain.txt", std::ios::binary);
-  if (!file) return false;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  lines = SplitLines(bytes.str());
-  return true;
+std::optional<std::vector<std::u32string>> ReadTextFile() {
+  std::optional<FileStart> file = ReadFileStart("rigwain.txt", kTextFileLimit);
+  if (!file) return std::nullopt;
+  std::string_view bytes = file->bytes;
+  if (file->cut) {
+    // Cut after a whole line, so no line and no UTF-8 sequence is shown halved.
+    const std::size_t lastEnd = bytes.rfind('\n');
+    if (lastEnd != std::string_view::npos) bytes = bytes.substr(0, lastEnd + 1);
+  }
+  return TextFileLines(bytes);
 }
 
 // A line of the file lands in the cells as its characters and nothing else: its control bytes
 // show as their PC glyphs instead of moving the cursor. The line is ended right after, so the
 // channel's column needs no counting here.
-void WriteFileLine(std::string_view line) {
-  for (char32_t c : DecodeText(line, false)) PutChar(c);
+void WriteFileLine(const std::u32string& line) {
+  for (char32_t c : line) PutChar(c);
   PrintLine();
 }
 
@@ -218,9 +209,9 @@ void ShowTextFile() {
   do {
     Cls();
     PrintLine();  // the file starts on row 2
-    std::vector<std::string> lines;
-    if (!ReadTextFile(lines)) return;
-    for (const std::string& line : lines) WriteFileLine(line);
+    const std::optional<std::vector<std::u32string>> lines = ReadTextFile();
+    if (!lines) return;
+    for (const std::u32string& line : *lines) WriteFileLine(line);
     AskToGoOn();
   } while (state.keyCode == kRepeatKey);
 }
@@ -233,6 +224,21 @@ bool WantsToReadAgain() {
 }
 
 }  // namespace
+
+std::vector<std::u32string> TextFileLines(std::string_view bytes) {
+  const TextBytes kind = TextBytesOf(bytes);
+  std::vector<std::u32string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(start, end - start);
+    if (end < bytes.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(DecodeText(line, kind, false));
+    start = end + 1;
+  }
+  return lines;
+}
 
 void ShowInstructions() {
   do {

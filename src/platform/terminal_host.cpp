@@ -194,6 +194,18 @@ Glyphs LocaleGlyphs() {
   return codeset && std::strcmp(codeset, "UTF-8") == 0 ? Glyphs::kUtf8 : Glyphs::kAscii;
 }
 
+// The longest sleep asked of the kernel at once.
+constexpr double kLongestSleep = 86400;
+
+timespec SleepSpan(double seconds) {
+  // Written so that a span that is not a number sleeps the longest too, never spins.
+  const double slept = seconds < kLongestSleep ? seconds : kLongestSleep;
+  timespec span{};
+  span.tv_sec = static_cast<time_t>(slept);
+  span.tv_nsec = static_cast<long>((slept - static_cast<double>(span.tv_sec)) * 1e9);
+  return span;
+}
+
 int MillisecondsUp(double seconds) {
   return std::max(1, static_cast<int>(std::ceil(seconds * 1000)));
 }
@@ -371,16 +383,16 @@ double TerminalHost::SecondsSinceMidnight() { return LocalSecondsSinceMidnight()
 std::string TerminalHost::TimeOfDayText() { return LocalTimeOfDayText(); }
 
 // Sleeps in the kernel for the whole span; a resize or a return from Ctrl-Z during it is
-// redrawn at once and the sleep goes on for what is left.
+// redrawn at once and the sleep goes on for what is left. A span longer than a day (a huge
+// /D asks for more seconds than a time_t holds, or for an endless wait) is slept a day at a
+// time, so it simply goes on sleeping.
 void TerminalHost::Wait(double seconds) {
   const double end = MonotonicSeconds() + seconds;
   for (;;) {
     if (ServiceWakeUps()) Flush();
     const double left = end - MonotonicSeconds();
     if (left <= 0) return;
-    timespec span{};
-    span.tv_sec = static_cast<time_t>(left);
-    span.tv_nsec = static_cast<long>((left - static_cast<double>(span.tv_sec)) * 1e9);
+    const timespec span = SleepSpan(left);
     pollfd wake{wakeReadFd_, POLLIN, 0};
     ppoll(&wake, wakeReadFd_ >= 0 ? 1 : 0, &span, nullptr);
   }

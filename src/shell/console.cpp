@@ -186,23 +186,39 @@ void BackOverChar() {
   if (gChannelColumn > 0) --gChannelColumn;
 }
 
-std::u32string DecodeText(std::string_view text, bool keepCursorMoves) {
+TextBytes TextBytesOf(std::string_view text) {
+  char32_t ignored;
+  for (size_t i = 0; i < text.size();) {
+    const int length = Utf8Length(text, i, ignored);
+    if (length == 0) return TextBytes::kPc;
+    i += length;
+  }
+  return TextBytes::kUtf8;
+}
+
+std::u32string DecodeText(std::string_view text, TextBytes bytes, bool keepCursorMoves) {
   std::u32string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    char32_t c;
-    int length = Utf8Length(text, i, c);
-    if (length == 0) {
-      c = PcGlyph(static_cast<uint8_t>(text[i]));
-      length = 1;
-    } else if (c < 32 || c == 127) {
-      const bool move = keepCursorMoves && (c == kCursorDown || c == kCursorLeft);
-      if (!move) c = PcGlyph(static_cast<uint8_t>(c));
+    const uint8_t byte = static_cast<uint8_t>(text[i]);
+    char32_t c = byte;
+    // In a UTF-8 text a byte that starts no whole sequence is still shown as the PC shows it.
+    const int length = bytes == TextBytes::kUtf8 ? Utf8Length(text, i, c) : 1;
+    const bool move = keepCursorMoves && (c == kCursorDown || c == kCursorLeft);
+    if (length == 0 || (bytes == TextBytes::kPc && c >= 128)) {
+      c = PcGlyph(byte);
+    } else if (!move && (c < 32 || c == 127 || (c >= 128 && c < 160))) {
+      // A control, the C1 ones of UTF-8 included, shows as the PC glyph of its number.
+      c = PcGlyph(static_cast<uint8_t>(c));
     }
     out += c;
-    i += length;
+    i += length == 0 ? 1 : length;
   }
   return out;
+}
+
+std::u32string DecodeText(std::string_view text, bool keepCursorMoves) {
+  return DecodeText(text, TextBytesOf(text), keepCursorMoves);
 }
 
 void Print(std::string_view text) {

@@ -1,8 +1,8 @@
 #pragma once
 // The emulated PC console: 25 x 80 cells, one cursor, and the output channel with its column
 // counter. The scenes speak to it in the phrases they are written in; it owns every rule of
-// how text lands on the screen. Texts are UTF-8 (box drawing included); bytes that are not
-// valid UTF-8 are taken as PC characters. Character 31 moves the cursor down, 29 left.
+// how text lands on the screen. Texts are UTF-8 (box drawing included); a text that is not
+// valid UTF-8 is taken as PC characters. Character 31 moves the cursor down, 29 left.
 
 #include <initializer_list>
 #include <string>
@@ -50,9 +50,16 @@ int ChannelColumn();
 // All 25 rows, numbered: what a failing test prints.
 std::string ScreenDump();
 
-// Decode a game or file text into the characters the cells show: valid UTF-8 as it is,
-// other bytes as PC characters, control bytes as their PC glyphs (except 29 and 31 when
-// `keepCursorMoves`).
+// How a text's bytes are read. PC box pairs such as CD BB happen to be valid UTF-8 too, so
+// no smaller unit than the whole text can tell: a text that is valid UTF-8 throughout is
+// UTF-8, any other is PC characters throughout.
+enum class TextBytes { kUtf8, kPc };
+TextBytes TextBytesOf(std::string_view text);
+
+// Decode a game or file text into the characters the cells show, one character per cell:
+// control bytes show as their PC glyphs (except 29 and 31 when `keepCursorMoves`).
+std::u32string DecodeText(std::string_view text, TextBytes bytes, bool keepCursorMoves);
+// The same, deciding on this text alone.
 std::u32string DecodeText(std::string_view text, bool keepCursorMoves = true);
 
 // Low-level steps used by the number entry's echo and Backspace.

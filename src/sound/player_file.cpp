@@ -1,15 +1,11 @@
 #include "sound/player_file.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include "shell/files.h"
 
 namespace rw {
 namespace {
 
 constexpr const char* kPlayerFile = "rigwain.cfg";
-constexpr const char* kPlayerFileDraft = "rigwain.cfg.new";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -34,38 +30,17 @@ std::optional<std::string> FirstItem(std::string_view text) {
 }
 
 std::optional<std::string> ReadPlayerFile() {
-  std::ifstream file(kPlayerFile, std::ios::binary);
+  // The item ends on the first line, so only its start is read; a first line longer than any
+  // command line a player needs is cut there.
+  const std::optional<FileStart> file = ReadFileStart(kPlayerFile, kPlayerFileLimit);
   if (!file) return std::nullopt;
-  try {
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    return FirstItem(text);
-  } catch (const std::ios_base::failure&) {
-    // Opened but not readable (a folder of that name, a read error): nothing remembered.
-    return std::nullopt;
-  }
+  return FirstItem(file->bytes);
 }
 
 bool SavePlayerFile(const std::string& player) {
-  // Written beside the old file and renamed over it, so a full disk or a crash mid-write
-  // never leaves the next start with half a command.
-  {
-    std::ofstream draft(kPlayerFileDraft, std::ios::binary | std::ios::trunc);
-    draft << player << "\r\n";
-    draft.close();
-    if (!draft) {
-      std::error_code ignored;
-      std::filesystem::remove(kPlayerFileDraft, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(kPlayerFileDraft, kPlayerFile, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(kPlayerFileDraft, ignored);
-    return false;
-  }
-  return true;
+  // The old file stays whole until the new one is complete, so a full disk or a crash
+  // mid-write never leaves the next start with half a command.
+  return ReplaceFile(kPlayerFile, player + "\r\n");
 }
 
 }  // namespace rw

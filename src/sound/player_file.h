@@ -1,11 +1,15 @@
 #pragma once
 // "rigwain.cfg": the player command remembered between runs, one line of text.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace rw {
+
+// How much of "rigwain.cfg" is read: the one item the game uses lies on its first line.
+inline constexpr std::size_t kPlayerFileLimit = 4096;
 
 // The first input item of a file's text: leading blanks skipped; a quoted item runs to the
 // next double quote; any other item ends at a comma or the line end, trailing blanks dropped.
@@ -13,7 +17,8 @@ namespace rw {
 std::optional<std::string> FirstItem(std::string_view text);
 
 // The player command from "rigwain.cfg" in the current folder, or none when the file is
-// missing, cannot be read, or holds no item.
+// missing, is not a regular file, cannot be read, or holds no item in its first
+// kPlayerFileLimit bytes.
 std::optional<std::string> ReadPlayerFile();
 
 // Replace "rigwain.cfg" with one line, the command and CR LF. The old file stays whole until

@@ -1,6 +1,7 @@
 #include "start/startup.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <string>
 
 #include "instructions/instructions.h"
@@ -42,7 +43,10 @@ float DelayOption(std::string_view commandTail) {
   const auto at = tail.find("/D");
   if (at == std::string::npos) return 1.0f;
   const double hundredths = LeadingNumber(std::string_view(tail).substr(at + 2, 4));
-  const float scale = static_cast<float>(hundredths / 100.0);
+  // Four characters can ask for more than a single holds ("9E99"): that pace is the slowest
+  // there is, as the PC's own overflow gave the largest number it had.
+  const double asked = std::clamp(hundredths / 100.0, -double{FLT_MAX}, double{FLT_MAX});
+  const float scale = static_cast<float>(asked);
   // Nothing that reads below a hundredth can make the game run; it plays at normal pace.
   return scale < 0.01f ? 1.0f : scale;
 }

@@ -1,24 +1,42 @@
 #!/bin/sh
-# Build the key decoder fuzzer with clang in a folder of its own and run it for a bounded time.
-# Usage: tests/fuzz/run.sh [seconds]   (default 60; RIGWAIN_FUZZ_BUILD picks the folder)
+# Build every fuzzer with clang in a folder of its own and run each for a bounded time.
+# Usage: tests/fuzz/run.sh [seconds per fuzzer] [fuzzer...]   (default 25 s, all five;
+# RIGWAIN_FUZZ_BUILD picks the folder). A crash leaves its input in the build folder.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${RIGWAIN_FUZZ_BUILD:-$root/build-fuzz}
-seconds=${1:-60}
+seconds=${1:-25}
+[ $# -gt 0 ] && shift
+fuzzers=${*:-key_decoder_fuzz number_entry_fuzz player_file_fuzz delay_option_fuzz text_file_fuzz}
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRIGWAIN_FUZZ=ON -DRIGWAIN_BENCH=OFF >/dev/null
-cmake --build "$build" --target key_decoder_fuzz -j "$(nproc 2>/dev/null || echo 2)"
+# shellcheck disable=SC2086
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target $fuzzers
 
-# Seeds: a key of each terminal family, so the fuzzer starts inside the sequences.
-corpus="$build/key_decoder_corpus"
-mkdir -p "$corpus"
-n=0
-for seed in 'a' '\033' '\033OP' '\033[15~' '\033[1;5A' '\033[[A' '\033[7~' '\033[11^' \
-  '\033x' '\303\251' '\033[200~y\033[201~' '\033[<0;12;5M'; do
-  n=$((n + 1))
-  printf "$seed" >"$corpus/seed$n"
+# Seeds: a few inputs of each kind, so every fuzzer starts inside its own grammar.
+seed() {
+  corpus="$build/$1_corpus"
+  mkdir -p "$corpus"
+  shift
+  n=0
+  for bytes in "$@"; do
+    n=$((n + 1))
+    printf "$bytes" >"$corpus/seed$n"
+  done
+}
+seed key_decoder_fuzz 'a' '\033' '\033OP' '\033[15~' '\033[1;5A' '\033[[A' '\033[7~' '\033[11^' \
+  '\033x' '\303\251' '\033[200~y\033[201~' '\033[<0;12;5M'
+seed number_entry_fuzz '\001\011\00155\r' '\000\011\0011.5E3\r' '\001\011\00140000\r0\r' \
+  '\000\011\001-3.4D38 \r' '\001\011\001x\b\b12\033 7\r' '\001\030\120\0009;70\r'
+seed player_file_fuzz 'playwav -b332255 -v30 -k\r\n' 'wplay\n' '  "my player, loud" x\r\n' \
+  'aplay -q, -v\r\n' '"unclosed\r\nnext' '\t \r\n'
+seed delay_option_fuzz '/D50' '/d200' 'X/D30 /D70' '/D 1e3' '/D9E99' '/D-9E9' '  /D.5'
+seed text_file_fuzz 'first\r\nsecond\nthird' '\311\315\315\273\r\n' 'caf\303\251 \342\225\220\r\n' \
+  '\001\033[2J\177\r\n' '\302\233\302\205\r\n' '\355\240\200\364\220\200\200'
+
+for fuzzer in $fuzzers; do
+  echo "== $fuzzer for $seconds s"
+  (cd "$build" && "./tests/fuzz/$fuzzer" -max_total_time="$seconds" -max_len=4096 \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$build/${fuzzer}_corpus")
 done
-
-"$build/tests/fuzz/key_decoder_fuzz" -max_total_time="$seconds" -max_len=512 \
-  -print_final_stats=1 "$corpus"

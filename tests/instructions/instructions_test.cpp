@@ -4,12 +4,15 @@
 #include "instructions/instructions.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/watchdog.h"
 #include "shell/console.h"
 #include "shell/trip_state.h"
 #include "support/scripted.h"
@@ -133,8 +136,8 @@ TEST_F(InstructionsTest, WithoutAFileTheQuestionComesStraightAfterThePages) {
   EXPECT_EQ(asked[25], kAgainQuestion);
 }
 
-// The file's lines land exactly as read, from row 2: line ends taken off, PC bytes and UTF-8
-// both shown, and control bytes as their glyphs rather than as cursor moves.
+// The file's lines land exactly as read, from row 2: line ends taken off, and control bytes
+// as their glyphs rather than as cursor moves.
 TEST_F(InstructionsTest, TheFileIsShownLineByLineFromRow2) {
   struct Case {
     const char* name;
@@ -150,7 +153,6 @@ TEST_F(InstructionsTest, TheFileIsShownLineByLineFromRow2) {
        "c\r\n",
        {"a▼b↔c", ""}},
       {"lone carriage return", "x\ry\r\n", {"x♪y"}},
-      {"UTF-8 and PC bytes", "caf\xc3\xa9 caf\x82 \xe2\x95\x90\xcd\r\n", {"café café ══"}},
       {"wide line", std::string(85, 'w') + "\r\nnext", {std::string(80, 'w'), "wwwww", "next"}},
   };
   for (const Case& c : cases) {
@@ -164,6 +166,95 @@ TEST_F(InstructionsTest, TheFileIsShownLineByLineFromRow2) {
     }
     EXPECT_EQ(Row(25), kPagePrompt) << c.name;
   }
+}
+
+// PC box pairs such as CD BB or C4 BF are valid UTF-8 by chance, so a line cannot tell: the
+// whole file decides, UTF-8 when it is valid UTF-8 throughout, PC characters otherwise.
+TEST_F(InstructionsTest, AFileIsShownAsUtf8OrAsPcCharactersThroughout) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> rows;  // from row 2 on
+  } cases[] = {
+      {"PC double frame",
+       "\xc9\xcd\xcd\xcd\xcd\xbb\r\n\xc8\xcd\xcd\xcd\xcd\xbc\r\n",
+       {"╔════╗", "╚════╝"}},
+      {"PC single frame", "\xda\xc4\xbf\r\n\xc0\xc4\xd9\r\n", {"┌─┐", "└─┘"}},
+      {"UTF-8 throughout", "caf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\r\n", {"café ╔═╗"}},
+      {"one PC byte makes a mixed line PC throughout",
+       "caf\xc3\xa9 caf\x82 \xcd\r\n",
+       {"caf├⌐ café ═"}},
+      // The first line is valid UTF-8 on its own; the second decides for both.
+      {"a later line decides for an earlier one", "\xcd\xbb\r\n\xc4\xbf\xb3\r\n", {"═╗", "─┐│"}},
+      {"PC control bytes", "\x01\x1b\x7f\xff\r\n", {"☺←⌂\u00a0"}},
+  };
+  for (const Case& c : cases) {
+    host.keys.clear();
+    WriteFile("rigwain.txt", c.bytes);
+    host.Type(kNinePages);
+    ASSERT_EQ(Run([] { ShowInstructions(); }), Ending::kOutOfKeys) << c.name;
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(Row(2 + static_cast<int>(i)), c.rows[i]) << c.name << ", row " << 2 + i;
+    }
+  }
+}
+
+// A FIFO would hold the game in its open for ever after page 9; an endless device would
+// fill its memory. Both are a file that cannot be read: nothing is shown for it, and the
+// again-question follows the pages at once.
+TEST_F(InstructionsTest, AFifoOrAnEndlessDeviceIsShownAsNoFile) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  for (const char* device : {"fifo", "/dev/zero", "/dev/urandom"}) {
+    std::filesystem::remove(folder / "rigwain.txt");
+    if (device == std::string("fifo")) {
+      ASSERT_EQ(mkfifo("rigwain.txt", 0600), 0);
+    } else {
+      std::filesystem::create_symlink(device, folder / "rigwain.txt");
+    }
+    host.keys.clear();
+    host.Type(kNinePages + "n");
+    EXPECT_EXIT(
+        {
+          testing::StartWatchdog();
+          const bool asked = Run([] { ShowInstructions(); }) == Ending::kReturned &&
+                             host.screensAtKeys.size() == 10 && host.screensAtKeys[9][2].empty() &&
+                             host.screensAtKeys[9][25] == kAgainQuestion;
+          std::_Exit(asked ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << device;
+  }
+}
+
+// Only the start of a long file is read; it ends on its last whole line there, so no UTF-8
+// sequence is cut in two and the file still reads as UTF-8.
+TEST_F(InstructionsTest, AHugeFileIsShownUpToItsLastWholeLineWithinTheLimit) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::size_t limit = 64 * 1024;
+  std::string bytes;
+  int lines = 0;
+  for (;;) {
+    const std::string line = "l\xc3\xa9gne " + std::to_string(lines + 1) + " \xe2\x95\x90\r\n";
+    if (bytes.size() + line.size() > limit - 100) break;
+    bytes += line;
+    ++lines;
+  }
+  // A last line whose box character straddles the limit, one more line, and then eight
+  // sparse gigabytes.
+  bytes += std::string(limit - 1 - bytes.size(), 'x') + "\xe2\x95\x90\r\nafter\r\n";
+  WriteFile("rigwain.txt", bytes);
+  std::filesystem::resize_file(folder / "rigwain.txt", 8ull << 30);
+  host.Type(kNinePages);
+  EXPECT_EXIT(
+      {
+        testing::StartWatchdog();
+        const bool shown = Run([] { ShowInstructions(); }) == Ending::kOutOfKeys &&
+                           Row(24) == "légne " + std::to_string(lines) + " ═" &&
+                           Row(25) == kPagePrompt;
+        if (!shown) std::fputs(ScreenDump().c_str(), stderr);
+        std::_Exit(shown ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(InstructionsTest, AFileOf24LinesStaysWhollyOnTheScreenALongerOneScrolls) {

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <string>
 
 #include "platform/vt_screen.h"
@@ -163,6 +166,31 @@ TEST_F(TerminalHostTest, WaitSleepsWithoutUsingTheProcessor) {
   EXPECT_GE(waited, 2.5);
   EXPECT_LT(waited, 10.0);
   EXPECT_LT(cpu, 0.2) << "a wait must sleep, not spin";
+}
+
+// "/D1e38" asks the title for 6.5e36 seconds, more than a time_t holds; an endless or
+// senseless span likewise. Each must simply sleep: the child is still waiting when it is
+// ended, and has used next to no processor time.
+TEST_F(TerminalHostTest, AWaitTooLongToRepresentSimplySleeps) {
+  for (const double seconds : {6.5e36, HUGE_VAL, std::nan("")}) {
+    Pty pty;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TerminalHost host(pty.terminal, pty.terminal, "/D1e38");
+      host.Wait(seconds);
+      _exit(0);
+    }
+    usleep(400 * 1000);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << seconds << ": the wait ended";
+    kill(child, SIGKILL);
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << seconds;
+    EXPECT_LT(SecondsOf(usage.ru_utime) + SecondsOf(usage.ru_stime), 0.15)
+        << seconds << ": a wait must sleep, not spin";
+  }
 }
 
 // A player that resets the terminal must not cost the player the keys typed meanwhile.

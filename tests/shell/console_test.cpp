@@ -162,13 +162,32 @@ TEST_F(ConsoleTest, ClearBlanksEveryCellAndHomesTheCursorButKeepsTheChannelColum
   EXPECT_EQ(ChannelColumn(), 9);
 }
 
-TEST_F(ConsoleTest, FileBytesShowAsPcCharactersAndNeverAsControls) {
-  // "é" in UTF-8 stays; the lone byte 0x82 is the PC's é; 0xCD its double line; control
-  // bytes show as their little symbols.
-  const std::u32string shown = DecodeText("\xC3\xA9|\x82|\xCD|\x07|\x1b|\x7f", false);
-  EXPECT_EQ(shown, U"é|é|═|•|←|⌂");
+TEST_F(ConsoleTest, ATextIsUtf8ThroughoutOrPcCharactersThroughoutAndNeverControls) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TextBytes kind;
+    std::u32string shown;
+  } cases[] = {
+      {"UTF-8, control bytes as their little symbols", "\xC3\xA9|\x07|\x1b|\x7f", TextBytes::kUtf8,
+       U"é|•|←|⌂"},
+      // U+0085 and U+009B are controls too (the last one a terminal's CSI).
+      {"UTF-8 C1 controls as the PC glyphs of their numbers", "\xC2\x85\xC2\x9B", TextBytes::kUtf8,
+       U"à¢"},
+      // One byte that is not UTF-8 (0x82, the PC's é) makes every byte a PC character.
+      {"mixed", "\xC3\xA9|\x82|\xCD", TextBytes::kPc, U"├⌐|é|═"},
+      {"PC box pairs that are UTF-8 by chance", "\xC9\xCD\xCD\xBB", TextBytes::kPc, U"╔══╗"},
+      {"a cut sequence", "\xE2\x95", TextBytes::kPc, U"Γò"},
+      {"a surrogate", "\xED\xA0\x80", TextBytes::kPc, U"φáÇ"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextBytesOf(c.bytes), c.kind) << c.name;
+    EXPECT_EQ(DecodeText(c.bytes, false), c.shown) << c.name;
+  }
   EXPECT_EQ(DecodeText("\x1f\x1d", false), U"▼↔");
   EXPECT_EQ(DecodeText("\x1f\x1d", true), U"\x1f\x1d");
+  // Told that a text is UTF-8, a stray byte in it is still a PC character, never a C1 control.
+  EXPECT_EQ(DecodeText("a\x85\xC3\xA9", TextBytes::kUtf8, false), U"aàé");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include "shell/console.h"
 #include "shell/trip_state.h"
 #include "support/scripted.h"
@@ -24,9 +26,23 @@ TEST(DelayOption, ReadFromTheCommandLineTail) {
     const char* tail;
     float scale;
   } cases[] = {
-      {"", 1.0f},      {"/D50", 0.5f},       {"/d50", 0.5f},     {"/D1", 0.01f},
-      {"/D0", 1.0f},   {"/D", 1.0f},         {"/D0.5", 1.0f},    {"/D12345", 12.34f},
-      {"/D 50", 0.5f}, {"X/D30 /D70", 0.3f}, {"   /D200", 2.0f}, {"/Dabc", 1.0f},
+      {"", 1.0f},
+      {"/D50", 0.5f},
+      {"/d50", 0.5f},
+      {"/D1", 0.01f},
+      {"/D0", 1.0f},
+      {"/D", 1.0f},
+      {"/D0.5", 1.0f},
+      {"/D12345", 12.34f},
+      {"/D 50", 0.5f},
+      {"X/D30 /D70", 0.3f},
+      {"   /D200", 2.0f},
+      {"/Dabc", 1.0f},
+      // Four characters can ask for more than a single holds: the slowest pace there is.
+      {"/D1e38", 1e36f},
+      {"/D9E99", FLT_MAX},
+      {"/d9d99", FLT_MAX},
+      {"/D-9E9", 1.0f},
   };
   for (const Case& c : cases) EXPECT_EQ(DelayOption(c.tail), c.scale) << '"' << c.tail << '"';
 }

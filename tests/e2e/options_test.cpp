@@ -1,0 +1,148 @@
+// The Unix conventions of the real binary, with no terminal at all: --help and --version
+// answer on standard output (a pipe here) and exit, any other option is left to the game.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace rw::e2e {
+namespace {
+
+struct Outcome {
+  int status = -1;  // the exit status, or -1 when it did not exit normally
+  std::string out, err;
+};
+
+// Runs the game in a session of its own (no controlling terminal), standard input on
+// /dev/null and both outputs on pipes, or standard output on `outPath` when given.
+Outcome RunGame(const std::vector<std::string>& options, const char* outPath = nullptr) {
+  int out[2], err[2];
+  EXPECT_EQ(pipe(out), 0);
+  EXPECT_EQ(pipe(err), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (outPath) {
+    posix_spawn_file_actions_addopen(&actions, 1, outPath, O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  }
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  std::vector<std::string> words = {RIGWAIN_BINARY};
+  words.insert(words.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = -1;
+  const int spawned =
+      posix_spawn(&child, RIGWAIN_BINARY, &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(out[1]);
+  close(err[1]);
+  Outcome outcome;
+  if (spawned != 0) {
+    ADD_FAILURE() << "could not start " << RIGWAIN_BINARY;
+    close(out[0]);
+    close(err[0]);
+    return outcome;
+  }
+  // Both pipes are read as they fill, so a long text cannot stall the game.
+  pollfd pipes[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* texts[2] = {&outcome.out, &outcome.err};
+  int open = 2;
+  while (open > 0 && poll(pipes, 2, 10000) > 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (pipes[i].fd < 0 || !(pipes[i].revents & (POLLIN | POLLHUP))) continue;
+      char buffer[4096];
+      const ssize_t n = read(pipes[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        texts[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        close(pipes[i].fd);
+        pipes[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (const pollfd& p : pipes) {
+    if (p.fd >= 0) close(p.fd);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+TEST(Options, HelpPrintsAShortUsageInAPipeAndExits) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--help"}, {"/D50", "--help", "--version"}}) {
+    const Outcome help = RunGame(options);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: rigwain", 0), 0u) << help.out;
+    for (const char* topic : {"/D", "Esc", "Enter", "F1", "rigwain.cfg", "rigwain.txt", ".wav",
+                              "delete rigwain.cfg", "rigwain(6)"}) {
+      EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
+    }
+    EXPECT_EQ(help.out.find('\x1b'), std::string::npos) << "no terminal sequence in a pipe";
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  }
+}
+
+TEST(Options, VersionPrintsTheVersionTheManualPageCarries) {
+  const Outcome version = RunGame({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  // "rigwain", a blank, and a version of digits and points.
+  const std::string prefix = "rigwain ";
+  ASSERT_EQ(version.out.rfind(prefix, 0), 0u) << version.out;
+  ASSERT_EQ(version.out.back(), '\n');
+  const std::string number =
+      version.out.substr(prefix.size(), version.out.size() - prefix.size() - 1);
+  ASSERT_FALSE(number.empty());
+  EXPECT_EQ(number.find_first_not_of("0123456789."), std::string::npos) << number;
+  std::ifstream page(RIGWAIN_GAME_DIR "/rigwain.6");
+  std::string header;
+  while (std::getline(page, header) && header.rfind(".TH", 0) != 0) {
+  }
+  EXPECT_NE(header.find("\"rigwain " + number + "\""), std::string::npos) << header;
+}
+
+// A text that could not be written whole is a failure, not a success.
+TEST(Options, HelpThatCannotBeWrittenFails) {
+  const Outcome full = RunGame({"--help"}, "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("could not write"), std::string::npos) << full.err;
+}
+
+// Options the game does not know are left alone, so a /D line starts the game as ever; with
+// no terminal that start is refused in so many words.
+TEST(Options, OtherOptionsAreIgnoredAndTheGameWantsATerminal) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"/D50", "--frobnicate"}, {"-help"}, {"--helpme"}}) {
+    const Outcome game = RunGame(options);
+    EXPECT_EQ(game.status, 2) << options.back();
+    EXPECT_EQ(game.out, "") << options.back();
+    EXPECT_NE(game.err.find("needs a terminal"), std::string::npos) << game.err;
+  }
+}
+
+}  // namespace
+}  // namespace rw::e2e

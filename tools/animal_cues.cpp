@@ -28,20 +28,20 @@ Sound Inhale(Noise& noise, double seconds, double flutter, double depth) {
   return breath;
 }
 
-// The sigh of the breath going out.
+// The sigh of the breath going out, softer than the snore that drew it in.
 Sound Exhale(Noise& noise, double seconds) {
   return Band(
-      NoiseBurst(seconds, noise, [=](double t) { return 0.3 * std::sin(kPi * t / seconds); }), 1100,
-      1.5);
+      NoiseBurst(seconds, noise, [=](double t) { return 0.12 * std::sin(kPi * t / seconds); }),
+      1100, 1.5);
 }
 
-// The air moving in and out all the while, faint, so the sleeper is never dead quiet: louder
-// as each breath comes in, softer between.
+// The air moving in and out all the while, faint, so the sleeper is never dead quiet; it
+// swells a little in the long pause between the snores.
 Sound Breathing(Noise& noise, double seconds, double period, double level) {
   Sound air = Band(NoiseBurst(seconds, noise,
                               [=](double t) {
                                 const double s = std::sin(kPi * t / period);
-                                return level * (0.5 + 0.5 * s * s);
+                                return level * (0.6 + 0.4 * s * s);
                               }),
                    800, 0.7);
   FadeEnds(air, 0.3);
@@ -163,7 +163,7 @@ Sound Lamb() {
 Sound Snore() {
   constexpr double kPeriod = 3.75;
   Noise noise(5601);
-  Sound snore = Breathing(noise, 4.9, kPeriod, 0.05);
+  Sound snore = Breathing(noise, 4.9, kPeriod, 0.035);
   Mix(snore, Inhale(noise, 1.2, 30, 0.8), 0);
   Mix(snore, Exhale(noise, 1.0), 1.35);
   Mix(snore, Inhale(noise, 1.1, 28, 0.8), kPeriod);
@@ -174,7 +174,7 @@ Sound Snore() {
 Sound BigSnore() {
   constexpr double kPeriod = 3.6;
   Noise noise(5701);
-  Sound snore = Breathing(noise, 4.95, kPeriod, 0.06);
+  Sound snore = Breathing(noise, 4.95, kPeriod, 0.04);
   Mix(snore, Inhale(noise, 1.3, 21, 1.0), 0);
   Mix(snore, Exhale(noise, 0.8), 1.45);
   Mix(snore, Inhale(noise, 1.15, 19, 1.0), kPeriod);
@@ -187,12 +187,12 @@ Sound BigSnore() {
 Sound SoftSnore() {
   constexpr double kPeriod = 3.8;
   Noise noise(5801);
-  Sound snore = Breathing(noise, 4.9, kPeriod, 0.04);
+  Sound snore = Breathing(noise, 4.9, kPeriod, 0.03);
   Mix(snore, Inhale(noise, 1.0, 36, 0.4), 0, 0.6);
-  Mix(snore, Exhale(noise, 0.8), 1.15, 0.6);
+  Mix(snore, Exhale(noise, 0.8), 1.15, 0.2);
   Mix(snore,
       Tone(
-          0.7, Wave::kSine, [](double t) { return 1350 + 150 * t; }, Swell(0.7, 0.2, 0.3, 0.15)),
+          0.7, Wave::kSine, [](double t) { return 1350 + 150 * t; }, Swell(0.7, 0.2, 0.3, 0.025)),
       1.15);
   Mix(snore, Inhale(noise, 1.0, 36, 0.4), kPeriod, 0.6);
   return snore;

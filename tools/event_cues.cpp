@@ -332,6 +332,14 @@ Sound FailingCompressor() {
   Sound motor = Tone(kLength, Wave::kSaw, Glide(100, 55, kLength), level);
   Mix(motor, Tone(kLength, Wave::kSquare, Glide(200, 110, kLength), level), 0, 0.3);
   LowPass(motor, 1000);
+  // Its valves clatter with every turn while it still turns.
+  Sound clatter = Band(NoiseBurst(kLength, noise,
+                                  [=](double t) {
+                                    const double turn = std::sin(kTwoPi * 24 * t);
+                                    return level(t) * turn * turn;
+                                  }),
+                       1500, 1.2);
+  Mix(motor, AtRms(clatter, 0.5 * Rms(motor)), 0);
   for (int cough = 0; cough < 6; ++cough) {
     Mix(motor, Band(NoiseBurst(0.12, noise, Strike(0.04)), 400, 1), noise.Between(0.2, 2.8), 0.7);
   }

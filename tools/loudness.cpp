@@ -92,6 +92,41 @@ double Integrated(const std::vector<double>& sound, double rate) {
   return Lufs(gatedMean(Lufs(absolute) - 10));
 }
 
+std::vector<double> TruePeaks(const std::vector<double>& sound) {
+  // Three points between each pair of samples, each from the 16 samples around it through a
+  // Hann-windowed sinc, its taps scaled to pass a steady level unchanged.
+  constexpr int kHalf = 8;
+  double taps[3][2 * kHalf];
+  for (int phase = 1; phase <= 3; ++phase) {
+    double sum = 0;
+    for (int k = 0; k < 2 * kHalf; ++k) {
+      const double x = (k - kHalf + 1) - phase / 4.0;  // distance from the point, in samples
+      const double window = 0.5 + 0.5 * std::cos(std::numbers::pi * x / kHalf);
+      sum += taps[phase - 1][k] = std::sin(std::numbers::pi * x) / (std::numbers::pi * x) * window;
+    }
+    for (double& tap : taps[phase - 1]) tap /= sum;
+  }
+  const auto n = static_cast<long>(sound.size());
+  auto at = [&](long i) { return i >= 0 && i < n ? sound[static_cast<std::size_t>(i)] : 0.0; };
+  std::vector<double> peaks(sound.size());
+  for (long i = 0; i < n; ++i) {
+    double peak = std::abs(sound[static_cast<std::size_t>(i)]);
+    for (const auto& phase : taps) {
+      double point = 0;
+      for (int k = 0; k < 2 * kHalf; ++k) point += phase[k] * at(i - kHalf + 1 + k);
+      peak = std::max(peak, std::abs(point));
+    }
+    peaks[static_cast<std::size_t>(i)] = peak;
+  }
+  return peaks;
+}
+
+double TruePeakDb(const std::vector<double>& sound) {
+  double peak = 0;
+  for (double p : TruePeaks(sound)) peak = std::max(peak, p);
+  return peak > 0 ? 20 * std::log10(peak) : -std::numeric_limits<double>::infinity();
+}
+
 std::vector<double> ThroughSmallSpeaker(const std::vector<double>& sound, double rate) {
   // Two sections with the Butterworth Qs of the fourth order.
   return HighPass(rate, 300, 1.3065629648763766)

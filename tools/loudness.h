@@ -27,6 +27,13 @@ std::vector<Biquad> KWeighting(double rate);
 // length, so the shortest cues still get a figure.
 double Integrated(const std::vector<double>& sound, double rate);
 
+// For each sample, the highest magnitude the waveform reaches from it to the next one, as a
+// player's resampling rebuilds what lies between them (four times oversampled, by windowed
+// sinc interpolation): the true peaks, which can stand over the samples themselves.
+std::vector<double> TruePeaks(const std::vector<double>& sound);
+// The highest of them, in dBFS; minus infinity for silence.
+double TruePeakDb(const std::vector<double>& sound);
+
 // The sound as a small speaker gives it back: a fourth-order Butterworth high-pass at 300 Hz,
 // about what a laptop's or a phone's speaker leaves of the bass.
 std::vector<double> ThroughSmallSpeaker(const std::vector<double>& sound, double rate);

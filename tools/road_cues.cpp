@@ -212,19 +212,21 @@ Sound RoadInRain() {
   SteepHighPass(spray, 1500);
   SteepLowPass(spray, 6000);
   Mix(road, AtRms(spray, 0.35), 0);
+  // The wipers and the drops on the glass are right in front of the driver: over the road.
+  const double bed = Rms(road);
   for (double stroke = 0.2; stroke < kLength - 0.6; stroke += 0.9) {
     Sound swish = Band(
         NoiseBurst(0.45, noise, [](double t) { return std::sin(kPi * t / 0.45); }),
         [](double t) { return 1800 + 1200 * t; }, 1.2);
-    Mix(road, swish, stroke, 0.5);
+    Mix(road, AtRms(swish, 0.9 * bed), stroke);
     // The blade stops against the pillar: a dull knock with a little rattle in it.
     Sound thump = Tone(RingTime(0.015), Wave::kSine, 90, Strike(0.015));
     Mix(thump, Band(NoiseBurst(0.03, noise, Strike(0.006)), 450, 2), 0, 0.6);
-    Mix(road, thump, stroke + 0.45, 0.3);
+    Mix(road, AtRms(thump, 1.2 * bed), stroke + 0.45);
   }
   for (int drop = 0; drop < 60; ++drop) {
-    Mix(road, Band(NoiseBurst(0.01, noise, Strike(0.002)), 3000, 2),
-        noise.Between(0, kLength - 0.1), 0.3);
+    Mix(road, AtRms(Band(NoiseBurst(0.01, noise, Strike(0.002)), 3000, 2), 0.8 * bed),
+        noise.Between(0, kLength - 0.1));
   }
   FadeEnds(road, 0.2);
   return road;

@@ -130,25 +130,25 @@ void EaseEnds(Sound& sound) {
   }
 }
 
-loudness::Biquad SteepLowPassSection(double hertz) {
+loudness::Biquad LowPassSection(double hertz, double q) {
   const double w = kTwoPi * hertz / kRate;
-  const double alpha = std::sin(w) / (2 * 0.7071067811865476);
+  const double alpha = std::sin(w) / (2 * q);
   const double a0 = 1 + alpha;
   const double c = std::cos(w);
   return {(1 - c) / 2 / a0, (1 - c) / a0, (1 - c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0};
 }
 
-// A look-ahead peak limiter: the gain each sample needs is held over the look-ahead, recovers
-// slowly, and is averaged over the look-ahead, so it is down before a peak arrives and never
-// above what any sample needs.
-Sound Limited(const Sound& sound, double ceiling) {
+// A look-ahead peak limiter for `sound` times `gain`, given the sound's true peaks: the gain
+// each sample needs is held over the look-ahead, recovers slowly, and is averaged over the
+// look-ahead, so it is down before a peak arrives and never above what any sample needs.
+Sound Limited(const Sound& sound, const std::vector<double>& peaks, double gain, double ceiling) {
   const std::size_t n = sound.size();
   const std::size_t ahead = Samples(0.0015);
   auto need = [&](std::size_t i) {
-    const double magnitude = i < n ? std::abs(sound[i]) : 0;
+    const double magnitude = i < n ? gain * peaks[i] : 0;
     return magnitude > ceiling ? ceiling / magnitude : 1.0;
   };
-  std::vector<double> gain(n);
+  std::vector<double> held(n);
   std::deque<std::size_t> lowest;  // indices of a rising run of needs over the window
   const double recovery = 1 - std::exp(-1.0 / (0.06 * kRate));
   double released = 1;
@@ -157,17 +157,16 @@ Sound Limited(const Sound& sound, double ceiling) {
     lowest.push_back(j);
     if (lowest.front() + ahead <= j) lowest.pop_front();
     if (j + 1 >= ahead) {
-      const std::size_t i = j + 1 - ahead;
       released = std::min(need(lowest.front()), released + (1 - released) * recovery);
-      gain[i] = released;
+      held[j + 1 - ahead] = released;
     }
   }
   // Before the first sample the gain is taken as the first one's, which the window covers.
   Sound limited(n);
-  double sum = n ? static_cast<double>(ahead) * gain[0] : 0;
+  double sum = n ? static_cast<double>(ahead) * held[0] : 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0) sum += gain[i] - (i >= ahead ? gain[i - ahead] : gain[0]);
-    limited[i] = sound[i] * std::min(1.0, sum / static_cast<double>(ahead));
+    if (i > 0) sum += held[i] - (i >= ahead ? held[i - ahead] : held[0]);
+    limited[i] = sound[i] * gain * std::min(1.0, sum / static_cast<double>(ahead));
   }
   return limited;
 }
@@ -263,7 +262,9 @@ void HighPass(Sound& sound, double hertz) {
   }
 }
 
-void SteepLowPass(Sound& sound, double hertz) { sound = SteepLowPassSection(hertz).Filter(sound); }
+void SteepLowPass(Sound& sound, double hertz) {
+  sound = LowPassSection(hertz, 0.7071067811865476).Filter(sound);
+}
 
 void SteepHighPass(Sound& sound, double hertz) {
   sound = loudness::HighPass(kRate, hertz, 0.7071067811865476).Filter(sound);
@@ -335,10 +336,11 @@ namespace {
 // gain, so the cue lands on its loudness even where its peaks had to be held down.
 Sound Levelled(const Sound& sound, double lufs) {
   const double ceiling = std::pow(10.0, kPeakCeiling / 20);
+  const std::vector<double> peaks = loudness::TruePeaks(sound);
   Sound levelled = sound;
   double gain = 1;
   for (int pass = 0; pass < 8; ++pass) {
-    levelled = Limited(Scaled(sound, gain), ceiling);
+    levelled = Limited(sound, peaks, gain, ceiling);
     const double measured = loudness::Integrated(levelled, kRate);
     if (!std::isfinite(measured) || std::abs(measured - lufs) < 0.02) break;
     gain *= std::pow(10.0, (lufs - measured) / 20);
@@ -377,9 +379,17 @@ Sound Trimmed(const Sound& sound) {
 
 Sound Finish(Sound sound, double lufs) {
   sound = loudness::HighPass(kRate, 25, 0.7071067811865476).Filter(sound);
-  // Trimming needs the final level to know what is faint; the loudness is then set once more,
-  // as it depends a little on where the measuring blocks fall.
-  return Levelled(Trimmed(Levelled(sound, lufs)), lufs);
+  // Nothing right under the Nyquist frequency either: there the samples say least about the
+  // peaks between them. An eighth-order Butterworth low-pass at 10 kHz.
+  for (double q :
+       {0.5097955791041592, 0.6013448869350453, 0.8999762231364156, 2.5629154477415055}) {
+    sound = LowPassSection(10000, q).Filter(sound);
+  }
+  // Trimming needs the level to know what is faint: roughly first, exactly after, as the
+  // loudness depends a little on where the measuring blocks fall.
+  const double rough = loudness::Integrated(sound, kRate);
+  if (!std::isfinite(rough)) return sound;
+  return Levelled(Trimmed(Scaled(sound, std::pow(10.0, (lufs - rough) / 20))), lufs);
 }
 
 std::string WavBytes(const Sound& sound) {

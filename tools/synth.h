@@ -18,8 +18,9 @@ inline constexpr double kTwoPi = 2 * kPi;
 // Every cue is brought to this integrated loudness (LUFS), give or take the lift of its recipe,
 // so that no cue startles the player and none is lost.
 inline constexpr double kTargetLoudness = -16;
-// No sample goes above this (dBFS): a little room under full scale for the player's resampling.
-inline constexpr double kPeakCeiling = -1.1;
+// No peak goes above this (dBFS), counting the true peaks between the samples: room under full
+// scale for the player's resampling.
+inline constexpr double kPeakCeiling = -1.5;
 
 using Sound = std::vector<double>;
 // A value that moves with time in seconds: a pitch, a loudness, a filter frequency.
@@ -107,8 +108,8 @@ void Drive(Sound& sound, double amount);
 void FadeEnds(Sound& sound, double seconds);
 
 // The last steps every cue goes through: the sub-audible bass and any offset taken out (a
-// gentle high-pass at 25 Hz), the cue brought to `loudness` (LUFS) with its peaks held under
-// the ceiling by a look-ahead limiter, silence at either end trimmed and the ends eased.
+// gentle high-pass at 25 Hz), the cue brought to `loudness` (LUFS) with its true peaks held
+// under the ceiling by a look-ahead limiter, silence at either end trimmed and the ends eased.
 Sound Finish(Sound sound, double loudness);
 
 // The cue as a PCM WAV file: mono, 16-bit, kRate samples a second.

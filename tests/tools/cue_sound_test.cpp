@@ -60,9 +60,11 @@ TEST(CueSoundTest, EveryCueSitsWithinThreeLuOfOneLoudnessAndOnlySirensAndHornsAb
   if (HasFailure()) ADD_FAILURE() << table;
 }
 
-TEST(CueSoundTest, NoCuePeaksAboveMinusOneDbfs) {
+// Nor between the samples, where a player resampling the cue rebuilds the waveform.
+TEST(CueSoundTest, NoCuePeaksAboveMinusOneDbfsNotEvenBetweenItsSamples) {
   for (const auto& cue : BuiltCues()) {
     EXPECT_LE(PeakDb(cue.samples, 0, static_cast<long>(cue.samples.size())), -1.0) << cue.name;
+    EXPECT_LE(loudness::TruePeakDb(cue.samples), -1.0) << cue.name;
   }
 }
 
@@ -142,6 +144,50 @@ TEST(CueSoundTest, WhateverFallsSilentFadesOutFirst) {
           << cue.name << " stops dead at " << static_cast<double>(i) / cue.rate << " s: " << before
           << " dBFS after " << earlier;
     }
+  }
+}
+
+// The level of each tenth of a second, in dBFS.
+std::vector<double> TenthsDb(const BuiltCue& cue) {
+  std::vector<double> tenths;
+  const auto tenth = static_cast<std::size_t>(Ms(cue, 100));
+  for (std::size_t at = 0; at + tenth <= cue.samples.size(); at += tenth) {
+    double sum = 0;
+    for (std::size_t i = at; i < at + tenth; ++i) sum += cue.samples[i] * cue.samples[i];
+    tenths.push_back(10 * std::log10(std::max(sum / static_cast<double>(tenth), 1e-12)));
+  }
+  return tenths;
+}
+
+// A sleeper breathes 12 to 18 times a minute. The snores are the stretches within 6 dB of the
+// loudest (a dip of under half a second inside one does not split it); between them the
+// breathing goes on, faint but never dead quiet.
+TEST(CueSoundTest, TheSleepersSnoreEveryThreeAndAHalfToFourAndAHalfSecondsAndBreatheBetween) {
+  for (const auto* name : {"snore", "bsnore", "ssnore"}) {
+    const BuiltCue* cue = FindCue(name);
+    ASSERT_TRUE(cue) << name;
+    const auto tenths = TenthsDb(*cue);
+    const double loudest = *std::max_element(tenths.begin(), tenths.end());
+    std::vector<std::pair<std::size_t, std::size_t>> snores;  // first and last tenth
+    for (std::size_t i = 0; i < tenths.size(); ++i) {
+      if (tenths[i] < loudest - 6) continue;
+      if (!snores.empty() && i - snores.back().second <= 5) {
+        snores.back().second = i;
+      } else {
+        snores.emplace_back(i, i);
+      }
+    }
+    ASSERT_EQ(snores.size(), 2u) << name;
+    const double apart = static_cast<double>(snores[1].first - snores[0].first) / 10;
+    EXPECT_GE(apart, 3.5) << name;
+    EXPECT_LE(apart, 4.5) << name;
+    for (std::size_t i = snores[0].second + 1; i < snores[1].first; ++i) {
+      EXPECT_GT(tenths[i], -60) << name << " goes dead at " << static_cast<double>(i) / 10 << " s";
+    }
+    const double quietest =
+        *std::min_element(tenths.begin() + static_cast<long>(snores[0].second) + 1,
+                          tenths.begin() + static_cast<long>(snores[1].first));
+    EXPECT_LT(quietest, loudest - 12) << name << " is never faint between its snores";
   }
 }
 

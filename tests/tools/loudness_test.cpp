@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -80,6 +81,22 @@ TEST(LoudnessTest, ASoundShorterThanABlockIsMeasuredOverItsLength) {
   const double rate = 22050;
   EXPECT_NEAR(loudness::Integrated(Sine(rate, 997, 0.2, 0.25), rate),
               loudness::Integrated(Sine(rate, 997, 0.2, 3), rate), 0.1);
+}
+
+// A sine at a quarter of the rate, its samples falling halfway between its crests, shows
+// 3 dB less in its samples than it reaches between them.
+TEST(LoudnessTest, TheTruePeakFindsTheCrestsBetweenTheSamples) {
+  const double rate = 22050;
+  std::vector<double> tone(22050);
+  for (std::size_t i = 0; i < tone.size(); ++i) {
+    tone[i] = 0.5 * std::sin(std::numbers::pi * static_cast<double>(i) / 2 + std::numbers::pi / 4);
+  }
+  double sampled = 0;
+  for (double sample : tone) sampled = std::max(sampled, std::abs(sample));
+  EXPECT_NEAR(Db(sampled), Db(0.5) - 3.01, 0.01);
+  EXPECT_NEAR(loudness::TruePeakDb(tone), Db(0.5), 0.3);
+  EXPECT_NEAR(loudness::TruePeakDb(Sine(rate, 1000, 0.5, 1)), Db(0.5), 0.3);
+  EXPECT_TRUE(std::isinf(loudness::TruePeakDb(std::vector<double>(100))));
 }
 
 TEST(LoudnessTest, TheSmallSpeakerKeepsTheMiddleAndLosesTheBass) {

@@ -25,6 +25,7 @@ Sound Inhale(Noise& noise, double seconds, double flutter, double depth) {
            [=](double t) { return 0.25 * depth * std::sin(kPi * t / seconds); }),
       0);
   LowPass(breath, 2500);
+  Smear(breath, 100, 1500, 4);  // the throat blurs the flutter's clicks into a rattle
   return breath;
 }
 

@@ -257,7 +257,7 @@ Sound Forklift() {
     Mix(load, tone, beep);
   }
   for (double thump : {1.75, 2.3}) {
-    Mix(load, Tone(RingTime(0.09), Wave::kSine, Glide(80, 50, 0.4), Strike(0.09)), thump);
+    Mix(load, Tone(RingTime(0.09), Wave::kSine, Glide(80, 50, 0.4), Strike(0.09, 0.5)), thump);
     Mix(load, Knock(noise, 600, 0.02), thump, 0.6);
     Mix(load, Knock(noise, 300, 0.03, 1), thump, 0.5);
   }

@@ -127,6 +127,8 @@ Sound EngineDrone(double seconds, Noise& noise, const Curve& firing) {
   Mix(engine, AtRms(Band(strokes, 700, 3), 0.5), 0);
   SteepLowPass(engine, 1000);
   SteepLowPass(engine, 1000);
+  // The exhaust's long pipe blurs each knock a little: the same drone, less spiky.
+  Smear(engine, 120, 1000, 4);
   return engine;
 }
 

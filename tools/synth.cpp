@@ -270,6 +270,20 @@ void SteepHighPass(Sound& sound, double hertz) {
   sound = loudness::HighPass(kRate, hertz, 0.7071067811865476).Filter(sound);
 }
 
+void Smear(Sound& sound, double fromHertz, double toHertz, int sections) {
+  for (int i = 0; i < sections; ++i) {
+    const double hertz =
+        fromHertz * std::pow(toHertz / fromHertz, sections > 1 ? i / (sections - 1.0) : 0.0);
+    const double w = kTwoPi * hertz / kRate;
+    const double alpha = std::sin(w) / (2 * 0.7071067811865476);
+    const double a0 = 1 + alpha;
+    const double c = std::cos(w);
+    sound =
+        loudness::Biquad{(1 - alpha) / a0, -2 * c / a0, 1, -2 * c / a0, (1 - alpha) / a0}.Filter(
+            sound);
+  }
+}
+
 Sound Band(const Sound& source, const Curve& hertz, double q) {
   const double end = std::max(20.0, hertz(Seconds(source.size())));
   const double tail = std::min(0.25, RingTime(q / (kPi * end)));
@@ -333,17 +347,23 @@ void FadeEnds(Sound& sound, double seconds) {
 namespace {
 
 // Brings a sound to `lufs`: each pass measures what the limiter lets through and corrects the
-// gain, so the cue lands on its loudness even where its peaks had to be held down.
+// gain by how much the last correction moved the loudness (less than one for one where the
+// limiter holds the peaks down), so the cue lands on its loudness whatever its peaks.
 Sound Levelled(const Sound& sound, double lufs) {
   const double ceiling = std::pow(10.0, kPeakCeiling / 20);
   const std::vector<double> peaks = loudness::TruePeaks(sound);
   Sound levelled = sound;
-  double gain = 1;
-  for (int pass = 0; pass < 8; ++pass) {
-    levelled = Limited(sound, peaks, gain, ceiling);
+  double gainDb = 0, lastGainDb = 0, lastMeasured = 0, slope = 1;
+  for (int pass = 0; pass < 12; ++pass) {
+    levelled = Limited(sound, peaks, std::pow(10.0, gainDb / 20), ceiling);
     const double measured = loudness::Integrated(levelled, kRate);
     if (!std::isfinite(measured) || std::abs(measured - lufs) < 0.02) break;
-    gain *= std::pow(10.0, (lufs - measured) / 20);
+    if (pass > 0 && gainDb != lastGainDb) {
+      slope = std::clamp((measured - lastMeasured) / (gainDb - lastGainDb), 0.1, 1.0);
+    }
+    lastGainDb = gainDb;
+    lastMeasured = measured;
+    gainDb += (lufs - measured) / slope;
   }
   return levelled;
 }
@@ -389,7 +409,10 @@ Sound Finish(Sound sound, double lufs) {
   // loudness depends a little on where the measuring blocks fall.
   const double rough = loudness::Integrated(sound, kRate);
   if (!std::isfinite(rough)) return sound;
-  return Levelled(Trimmed(Scaled(sound, std::pow(10.0, (lufs - rough) / 20))), lufs);
+  sound = Levelled(Trimmed(Scaled(sound, std::pow(10.0, (lufs - rough) / 20))), lufs);
+  // The limiter may have held down the peaks of a lopsided wave on one side only, which leaves
+  // an offset of its own: the high-pass takes it out, and the peaks it moves are seen to again.
+  return Levelled(loudness::HighPass(kRate, 25, 0.7071067811865476).Filter(sound), lufs);
 }
 
 std::string WavBytes(const Sound& sound) {

@@ -86,6 +86,9 @@ void HighPass(Sound& sound, double hertz);
 // Second-order Butterworth sections (12 dB an octave), in place.
 void SteepLowPass(Sound& sound, double hertz);
 void SteepHighPass(Sound& sound, double hertz);
+// All-pass sections spread from `fromHertz` to `toHertz`: every partial keeps its strength but
+// each is turned by its own phase, so a train of knocks loses its spikes and keeps its sound.
+void Smear(Sound& sound, double fromHertz, double toHertz, int sections);
 // A resonant band around a moving centre: formants, radio bands, squeals. The result runs on
 // past the source for as long as the resonance takes to ring out.
 Sound Band(const Sound& source, const Curve& hertz, double q);

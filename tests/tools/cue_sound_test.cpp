@@ -44,7 +44,10 @@ double SmallSpeakerLoudness(const BuiltCue& cue) {
   return loudness::Integrated(loudness::ThroughSmallSpeaker(cue.samples, cue.rate), cue.rate);
 }
 
-TEST(CueSoundTest, AllCuesAreThere) { EXPECT_EQ(BuiltCues().size(), kCueNames.size()); }
+// The checks below pass over any cue that could not be read: none may be missing.
+TEST(CueSoundTest, EveryCueFileIsReadForTheseChecks) {
+  EXPECT_EQ(BuiltCues().size(), kCueNames.size());
+}
 
 TEST(CueSoundTest, EveryCueSitsWithinThreeLuOfOneLoudnessAndOnlySirensAndHornsAbove) {
   std::string table;

@@ -14,9 +14,7 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   for (const auto& cue : rw::synth::AllCues()) {
-    rw::synth::Sound sound = cue.make();
-    rw::synth::FadeEnds(sound, 0.004);
-    rw::synth::Normalize(sound);
+    const rw::synth::Sound sound = rw::synth::MakeCue(cue);
     const std::string path = folder + "/" + cue.name + ".wav";
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << rw::synth::WavBytes(sound);

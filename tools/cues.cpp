@@ -7,7 +7,7 @@ const std::vector<CueRecipe>& AllCues() {
       {"b19", RadioChatter},
       {"b19a", RadioCall},
       {"badcool", FailingCompressor},
-      {"bap", Bap},
+      {"bap", Bap, 2},
       {"bell", Bell},
       {"bsnore", BigSnore},
       {"bull", Bull},
@@ -15,7 +15,7 @@ const std::vector<CueRecipe>& AllCues() {
       {"cbb", RadioBreak},
       {"chicken", Chicken},
       {"chngtire", ImpactWrench},
-      {"crash", Crash},
+      {"crash", Crash, 1},
       {"dog", Dog},
       {"flt", BlowOut},
       {"gas", FuelPump},
@@ -23,8 +23,8 @@ const std::vector<CueRecipe>& AllCues() {
       {"getload", DispatchChime},
       {"gsb", DrivewayBell},
       {"hog", Hog},
-      {"horn", Horn},
-      {"horn2", Horn2},
+      {"horn", Horn, 2},
+      {"horn2", Horn2, 2},
       {"horse", Horse},
       {"lamb", Lamb},
       {"load", Forklift},
@@ -34,9 +34,9 @@ const std::vector<CueRecipe>& AllCues() {
       {"rnghorn2", RoadHorn2},
       {"rnghorn3", RoadHorn3},
       {"rngww", RoadInRain},
-      {"sir1", Siren1},
-      {"sir2", Siren2},
-      {"sir3", Siren3},
+      {"sir1", Siren1, 3},
+      {"sir2", Siren2, 3},
+      {"sir3", Siren3, 3},
       {"skid", Skid},
       {"snore", Snore},
       {"spill", Spill},
@@ -48,5 +48,7 @@ const std::vector<CueRecipe>& AllCues() {
   };
   return cues;
 }
+
+Sound MakeCue(const CueRecipe& cue) { return Finish(cue.make(), kTargetLoudness + cue.lift); }
 
 }  // namespace rw::synth

@@ -10,10 +10,20 @@ namespace rw::synth {
 struct CueRecipe {
   const char* name;  // the cue name; the file is this name and ".wav"
   Sound (*make)();
+  // How far above the common loudness the cue sits, in LU: the sirens and horns are meant to
+  // cut through, and the crash is the loudest thing in its accident.
+  double lift = 0;
 };
+
+// The cue as it goes into its file: made, then finished at its loudness.
+Sound MakeCue(const CueRecipe& cue);
 
 // All 41 cues, in the order of their names.
 const std::vector<CueRecipe>& AllCues();
+
+// A diesel's drone: one knock for every firing, at `firing` a second, through the engine's
+// resonances, with harmonics up to about 1 kHz. The road and the forklift both run on it.
+Sound EngineDrone(double seconds, Noise& noise, const Curve& firing);
 
 // The recipes, by where they are heard.
 Sound Horn();

@@ -8,29 +8,27 @@
 namespace rw::synth {
 namespace {
 
-Curve Steady(double value) {
-  return [value](double) { return value; };
-}
-
-// A struck piece of metal: inharmonic partials, the high ones dying first.
-Sound Metal(double seconds, double base, std::initializer_list<double> ratios, double tau) {
+// A struck piece of metal: inharmonic partials, the high ones dying first, each left to ring
+// until it is out of hearing. Strikes mixed onto a ringing piece add to the ring, as a second
+// blow on a real bell does.
+Sound Metal(double base, std::initializer_list<double> ratios, double tau, double loud = 1) {
   Sound metal;
-  double loud = 1;
   for (double ratio : ratios) {
-    Mix(metal, Tone(seconds, SineWave, base * ratio, Strike(tau / std::sqrt(ratio), loud)), 0);
+    const double ring = tau / std::sqrt(ratio);
+    Mix(metal, Tone(RingTime(ring), Wave::kSine, base * ratio, Strike(ring, loud)), 0);
     loud *= 0.7;
   }
   return metal;
 }
 
-// A bell: a real bell's partials (hum, prime, tierce, quint, nominal...) over a long ring.
-Sound BellStrike(double seconds, double nominal, double tau) {
-  return Metal(seconds, nominal / 2, {0.5, 1.0, 1.183, 1.506, 2.0, 2.514, 2.662, 3.011}, tau);
+// A bell: a real bell's partials (hum, prime, tierce, quint, nominal...), the hum the longest.
+Sound BellStrike(double nominal, double tau) {
+  return Metal(nominal / 2, {0.5, 1.0, 1.183, 1.506, 2.0, 2.514, 2.662, 3.011}, tau);
 }
 
 // A short knock of noise through a band: clacks, clicks, thumps.
 Sound Knock(Noise& noise, double hertz, double tau, double q = 1.5) {
-  return Band(NoiseBurst(6 * tau, noise, Strike(tau)), hertz, q);
+  return Band(NoiseBurst(RingTime(tau), noise, Strike(tau)), hertz, q);
 }
 
 Sound Hiss(Noise& noise, double seconds, const Curve& level, double from) {
@@ -40,29 +38,34 @@ Sound Hiss(Noise& noise, double seconds, const Curve& level, double from) {
   return hiss;
 }
 
-// One firing stroke of a diesel: a low, rough thud.
+// One firing stroke of a diesel: a low, rough thud, the pop of the exhaust and the clatter of
+// the injector on top.
 Sound Chug(Noise& noise, double tau) {
-  Sound chug = Tone(5 * tau, SineWave, Glide(90, 50, 5 * tau), Strike(tau));
-  Mix(chug, Knock(noise, 250, tau / 2, 1), 0, 0.6);
+  Sound chug = Tone(RingTime(tau), Wave::kSine, Glide(90, 50, 5 * tau), Strike(tau, 0.5));
+  Mix(chug, Knock(noise, 250, tau / 2, 1), 0, 1.0);
+  Mix(chug, Knock(noise, 550, tau / 3, 1.5), 0, 1.0);
+  Mix(chug, Knock(noise, 1900, 0.004, 1), 0.004, 0.8);
   return chug;
 }
 
 }  // namespace
 
+// The smash: everything at once across the whole band, dying away over a couple of seconds,
+// with the clang of torn metal and glass raining down after.
 Sound Crash() {
   Noise noise(7001);
-  Sound crash = Tone(0.6, SineWave, Glide(70, 35, 0.6), Strike(0.15));
-  Sound smash = NoiseBurst(2.0, noise, Strike(0.35));
+  Sound crash = Tone(RingTime(0.15), Wave::kSine, Glide(70, 35, 0.6), Strike(0.15));
+  Mix(crash, NoiseBurst(0.1, noise, Strike(0.012)), 0, 1.2);
+  Sound smash = NoiseBurst(2.4, noise, Strike(0.35));
   LowPass(smash, 5000);
   Mix(crash, smash, 0, 0.9);
   const std::pair<double, double> clangs[] = {{0.0, 420}, {0.22, 310}, {0.55, 530}, {1.05, 380}};
   for (auto [at, base] : clangs) {
-    Mix(crash, Metal(1.2, base, {1.0, 2.76, 5.4, 8.93}, 0.35), at, 0.5);
+    Mix(crash, Metal(base, {1.0, 2.76, 5.4, 8.93}, 0.3), at, 0.5);
     Mix(crash, Knock(noise, 1500, 0.02, 0.8), at, 0.8);
   }
-  // Glass and bits of trim raining down afterwards.
   for (int bit = 0; bit < 40; ++bit) {
-    Mix(crash, Tone(0.05, SineWave, noise.Between(3000, 6500), Strike(0.012)),
+    Mix(crash, Tone(RingTime(0.012), Wave::kSine, noise.Between(3000, 6500), Strike(0.012)),
         noise.Between(0.2, 2.0), 0.2);
   }
   return crash;
@@ -72,35 +75,34 @@ Sound Crash() {
 Sound Skid() {
   constexpr double kLength = 1.8;
   Noise noise(7101);
-  std::array<double, 40> wobble{};
-  for (auto& w : wobble) w = noise.Between(-1, 1);
-  auto jitter = [wobble](double t) {
-    const double at = t * 20;
-    const std::size_t i = static_cast<std::size_t>(at) % (wobble.size() - 1);
-    const double part = at - std::floor(at);
-    return wobble[i] * (1 - part) + wobble[i + 1] * part;
-  };
+  const Curve jitter = Wander(noise, 20, kLength + 1);
   auto pitch = [=](double t) { return (2100 - 400 * t / kLength) * (1 + 0.03 * jitter(t)); };
   auto level = [=](double t) { return Swell(kLength, 0.03, 0.5)(t) * (0.8 + 0.2 * jitter(t + 1)); };
-  Sound skid = Tone(kLength, TriangleWave, pitch, level);
+  Sound skid = Tone(kLength, Wave::kTriangle, pitch, level);
   Mix(skid,
       Tone(
-          kLength, SineWave, [=](double t) { return 2 * pitch(t); }, level),
+          kLength, Wave::kSine, [=](double t) { return 2 * pitch(t); }, level),
       0, 0.3);
   Mix(skid, Band(NoiseBurst(kLength, noise, level), pitch, 3), 0, 0.8);
   return skid;
 }
 
-// A tyre blowing: the bang, the air rushing out, the flapping rubber.
+// A tyre blowing: the bang, the air rushing out, the shredded rubber flapping in the wheel well.
 Sound BlowOut() {
   Noise noise(7201);
-  Sound blast = NoiseBurst(0.4, noise, Strike(0.04));
-  LowPass(blast, 3000);
-  Mix(blast, Tone(0.6, SineWave, Glide(60, 40, 0.6), Strike(0.2)), 0);
-  Mix(blast, Hiss(noise, 1.0, Strike(0.45, 0.35), 1500), 0.03);
-  double at = 0.35;
-  for (double gap = 0.08; at < 1.5; gap *= 1.08, at += gap)
-    Mix(blast, Knock(noise, 180, 0.015), at, 0.5);
+  // The bang: a few milliseconds of every frequency at once, the crack of the casing and the
+  // thump of the air leaving.
+  Sound blast = NoiseBurst(RingTime(0.005), noise, Strike(0.005));
+  Mix(blast, Band(NoiseBurst(RingTime(0.01), noise, Strike(0.01)), 1400, 0.7), 0, 1.2);
+  Mix(blast, Tone(RingTime(0.06), Wave::kSine, Glide(85, 45, 0.3), Strike(0.06)), 0, 0.9);
+  // A breath after the bang the air is out and rushing.
+  Mix(blast, Hiss(noise, 1.2, Times(Strike(0.45, 0.2), Swell(1.2, 0.04, 0.4)), 1500), 0.03);
+  double at = 0.3;
+  for (double gap = 0.07; at < 1.7; gap *= 1.08, at += gap) {
+    Sound flap = Knock(noise, 220, 0.012);
+    Mix(flap, Knock(noise, 900, 0.005, 1), 0, 0.4);
+    Mix(blast, flap, at, 0.5 * (1 - (at - 0.3) / 1.7));
+  }
   return blast;
 }
 
@@ -110,7 +112,10 @@ Sound AirBrakes() {
   Sound brakes = Knock(noise, 2500, 0.004);
   Mix(brakes,
       Hiss(
-          noise, 1.1, [](double t) { return std::exp(-t / 0.09) + 0.4 * std::exp(-t / 0.35); },
+          noise, 1.1,
+          [](double t) {
+            return (std::exp(-t / 0.09) + 0.4 * std::exp(-t / 0.35)) * Swell(1.1, 0.002, 0.3)(t);
+          },
           1800),
       0.02);
   return brakes;
@@ -119,32 +124,63 @@ Sound AirBrakes() {
 // The starter grinds, the engine catches, coughs up to speed and settles to an idle.
 Sound DieselStart() {
   Noise noise(7401);
+  // The starter motor whines and its gear grinds, slowed by every compression stroke.
+  auto cranking = [](double t) {
+    return (0.6 + 0.4 * std::sin(kTwoPi * 4.5 * t)) * Swell(1.3, 0.03, 0.12)(t);
+  };
   Sound start = Tone(
-      1.3, SawWave, [](double t) { return 170 + 25 * std::sin(kTwoPi * 4.5 * t); },
-      [](double t) { return 0.25 * (0.6 + 0.4 * std::sin(kTwoPi * 4.5 * t)); });
-  LowPass(start, 900);
+      1.3, Wave::kSaw, [](double t) { return 170 + 25 * std::sin(kTwoPi * 4.5 * t); },
+      [cranking](double t) { return 0.25 * cranking(t); });
+  LowPass(start, 2500);
+  Sound grind = NoiseBurst(1.3, noise, [cranking](double t) { return 0.25 * cranking(t); });
+  SteepHighPass(grind, 1000);
+  SteepLowPass(grind, 3500);
+  Mix(start, grind, 0);
   double at = 1.2;
   for (double rate = 6; at < 3.4; at += 1 / rate) {
     Mix(start, Chug(noise, 0.03), at, 0.9 * (0.8 + 0.2 * noise.Next()));
     rate = std::min(26.0, rate + 2.2);
   }
-  LowPass(start, 1500);
   FadeEnds(start, 0.15);
   return start;
 }
 
-// A car pulls up: the brakes squeal, the tyres roll to a stop, the body rocks.
+// A car pulls up on the shoulder: tyres crunching over grit, the brakes squealing higher as it
+// slows and letting go as it stops, the body rocking on its springs.
 Sound CarStop() {
-  constexpr double kLength = 1.4;
+  constexpr double kLength = 1.6;
   Noise noise(7501);
-  Sound stop = Tone(
-      kLength, SineWave, [](double t) { return 3100 * (1 + 0.01 * std::sin(kTwoPi * 6 * t)); },
-      Swell(kLength, 0.3, 0.2, 0.3));
-  Sound roll = Rumble(kLength, noise);
-  LowPass(roll, 300);
-  Mix(stop, Scaled(roll, 3), 0, 1);
-  for (std::size_t i = 0; i < stop.size(); ++i) stop[i] *= 1 - 0.5 * Seconds(i) / kLength;
-  Mix(stop, Tone(0.3, SineWave, 55, Strike(0.08)), kLength - 0.1, 0.5);
+  auto speed = [](double t) { return std::max(0.0, 1 - t / kLength); };
+  // The last of the rolling dies away as the wheels stop turning.
+  const Curve rolling = Swell(kLength, 0.02, 0.3);
+  Sound stop =
+      NoiseBurst(kLength, noise, [=](double t) { return (0.3 + 0.7 * speed(t)) * rolling(t); });
+  SteepHighPass(stop, 300);
+  SteepLowPass(stop, 2500);
+  stop = AtRms(stop, 0.12);
+  Sound weight = Rumble(kLength, noise);
+  LowPass(weight, 200);
+  Shape(weight, [=](double t) { return speed(t); });
+  Mix(stop, AtRms(weight, 0.15), 0);
+  for (int grit = 0; grit < 70; ++grit) {
+    const double when = noise.Between(0, kLength * 0.9);
+    Mix(stop, Knock(noise, noise.Between(1500, 3500), 0.0015, 2), when, 0.5 * speed(when));
+  }
+  constexpr double kSqueal = kLength - 0.06;
+  auto squeal = [](double t) {
+    return (3000 + 250 * t / kSqueal) * (1 + 0.01 * std::sin(kTwoPi * 6 * t));
+  };
+  const Curve squealLevel = Swell(kSqueal, 0.3, 0.12, 0.25);
+  Mix(stop, Tone(kSqueal, Wave::kSine, squeal, squealLevel), 0);
+  Mix(stop,
+      Tone(
+          kSqueal, Wave::kSine, [=](double t) { return 2 * squeal(t); },
+          [=](double t) { return 0.2 * squealLevel(t); }),
+      0);
+  Sound settle = Tone(RingTime(0.07), Wave::kSine, 65, Strike(0.07));
+  Mix(settle, Knock(noise, 350, 0.02, 1.2), 0, 1.0);
+  Mix(settle, Knock(noise, 180, 0.03, 1.2), 0.06, 0.6);
+  Mix(stop, settle, kLength - 0.08, 0.35);
   return stop;
 }
 
@@ -153,10 +189,10 @@ Sound ImpactWrench() {
   Noise noise(7601);
   Sound wrench;
   for (double at : {0.0, 1.3}) {
-    Sound burst = Tone(0.9, SawWave, Glide(500, 650, 0.9), Swell(0.9, 0.05, 0.05, 0.15));
+    Sound burst = Tone(0.9, Wave::kSaw, Glide(500, 650, 0.9), Swell(0.9, 0.05, 0.05, 0.15));
     LowPass(burst, 3000);
     for (double hit = 0.08; hit < 0.85; hit += 1 / 22.0) {
-      Mix(burst, Tone(0.02, SineWave, 3200, Strike(0.006)), hit, 0.5);
+      Mix(burst, Tone(RingTime(0.006), Wave::kSine, 3200, Strike(0.006)), hit, 0.5);
       Mix(burst, Knock(noise, 1800, 0.003), hit, 0.7);
     }
     Mix(wrench, burst, at);
@@ -168,7 +204,7 @@ Sound ImpactWrench() {
 Sound FuelPump() {
   constexpr double kLength = 3.0;
   Noise noise(7701);
-  Sound pump = Tone(kLength, SquareWave, 120, Steady(0.12));
+  Sound pump = Tone(kLength, Wave::kSquare, 120, Steady(0.12));
   LowPass(pump, 400);
   Mix(pump,
       Band(
@@ -187,7 +223,7 @@ Sound GasCan() {
   Sound can = Band(NoiseBurst(2.5, noise, Swell(2.5, 0.1, 0.3, 0.15)), 900, 0.7);
   for (double at = 0.05; at < 2.3; at += noise.Between(0.17, 0.3)) {
     const double low = noise.Between(180, 280);
-    Mix(can, Tone(0.09, SineWave, Glide(low, 2.4 * low, 0.05), Strike(0.03)), at);
+    Mix(can, Tone(RingTime(0.03), Wave::kSine, Glide(low, 2.4 * low, 0.05), Strike(0.03)), at);
   }
   return can;
 }
@@ -201,26 +237,29 @@ Sound Spill() {
            1400, 0.6);
   for (int drop = 0; drop < 30; ++drop) {
     const double low = noise.Between(900, 2200);
-    Mix(spill, Tone(0.04, SineWave, Glide(low, 1.8 * low, 0.03), Strike(0.01)),
+    Mix(spill, Tone(RingTime(0.01), Wave::kSine, Glide(low, 1.8 * low, 0.03), Strike(0.01)),
         noise.Between(0.1, 1.4), 0.35);
   }
   return spill;
 }
 
-// Loading: the forklift backs up beeping, then the pallets thump down in the trailer.
+// Loading: the forklift's engine labours, it backs up beeping, then the pallets thump down in
+// the trailer and the engine is let down to idle.
 Sound Forklift() {
+  constexpr double kLength = 3.0;
   Noise noise(8001);
-  Sound load = Rumble(2.8, noise);
-  LowPass(load, 250);
-  load = Scaled(load, 2);
+  Sound load =
+      AtRms(EngineDrone(kLength, noise, [](double t) { return 32 + 4 * std::sin(2 * t); }), 0.25);
+  Shape(load, Swell(kLength, 0.2, 0.5));
   for (double beep = 0.0; beep < 1.5; beep += 0.5) {
-    Sound tone = Tone(0.25, SquareWave, 1050, Swell(0.25, 0.005, 0.01, 0.3));
+    Sound tone = Tone(0.25, Wave::kSquare, 1050, Swell(0.25, 0.005, 0.015, 0.3));
     LowPass(tone, 3000);
     Mix(load, tone, beep);
   }
   for (double thump : {1.75, 2.3}) {
-    Mix(load, Tone(0.4, SineWave, Glide(80, 50, 0.4), Strike(0.09)), thump);
+    Mix(load, Tone(RingTime(0.09), Wave::kSine, Glide(80, 50, 0.4), Strike(0.09, 0.5)), thump);
     Mix(load, Knock(noise, 600, 0.02), thump, 0.6);
+    Mix(load, Knock(noise, 300, 0.03, 1), thump, 0.5);
   }
   return load;
 }
@@ -232,21 +271,22 @@ Sound CashRegister() {
   for (double key : {0.0, 0.12, 0.24}) Mix(pay, Knock(noise, 2600, 0.008, 2), key);
   Sound drawer = Band(NoiseBurst(0.25, noise, Swell(0.25, 0.05, 0.05, 0.4)), 700, 1);
   Mix(pay, drawer, 0.36);
-  Mix(pay, Metal(0.9, 2093, {1.0, 1.5, 2.0, 2.76}, 0.25), 0.6, 0.7);
+  Mix(pay, Metal(2093, {1.0, 1.5, 2.0, 2.76}, 0.25), 0.6, 0.7);
   for (int coin = 0; coin < 8; ++coin) {
-    Mix(pay, Tone(0.06, SineWave, noise.Between(4000, 6000), Strike(0.015)),
+    Mix(pay, Tone(RingTime(0.015), Wave::kSine, noise.Between(4000, 6000), Strike(0.015)),
         noise.Between(0.65, 1.1), 0.2);
   }
   return pay;
 }
 
-Sound Bell() { return BellStrike(2.5, 880, 0.9); }
+Sound Bell() { return BellStrike(880, 0.45); }
 
-// The driveway bell of a truck stop: "ding ding" as the rig rolls over the hose.
+// The driveway bell of a truck stop: "ding ding" as the rig rolls over the hose, the second
+// ding landing on the first one's ring.
 Sound DrivewayBell() {
   Sound bell;
-  Mix(bell, BellStrike(0.9, 1250, 0.25), 0);
-  Mix(bell, BellStrike(0.9, 1250, 0.25), 0.3);
+  Mix(bell, BellStrike(1250, 0.25), 0);
+  Mix(bell, BellStrike(1250, 0.25), 0.3);
   return bell;
 }
 
@@ -255,18 +295,20 @@ Sound DispatchChime() {
   Sound chime;
   const double notes[] = {523.25, 659.25, 783.99};
   for (int i = 0; i < 3; ++i) {
-    Mix(chime, Tone(1.0, SineWave, notes[i], Strike(0.35)), i * 0.25);
-    Mix(chime, Tone(1.0, SineWave, 2 * notes[i], Strike(0.15, 0.3)), i * 0.25);
+    Mix(chime, Tone(RingTime(0.35), Wave::kSine, notes[i], Strike(0.35)), i * 0.25);
+    Mix(chime, Tone(RingTime(0.15), Wave::kSine, 2 * notes[i], Strike(0.15, 0.3)), i * 0.25);
   }
   return chime;
 }
 
-// The alarm clock: a hammer rattling between two bells, in two bursts.
+// The alarm clock: a hammer rattling between two bells, in two bursts. Each blow lands on the
+// bells' ringing, and the ring dies away when the hammer stops.
 Sound AlarmClock() {
   Sound alarm;
-  for (double at : {0.0, 1.4}) {
-    for (double hit = 0; hit < 1.1; hit += 1 / 18.0) {
-      Mix(alarm, Metal(0.12, 2600, {1.0, 1.48, 2.1}, 0.04), at + hit, 0.6);
+  for (double at : {0.0, 1.5}) {
+    bool second = false;
+    for (double hit = 0; hit < 1.1; hit += 1 / 18.0, second = !second) {
+      Mix(alarm, Metal(second ? 2780 : 2600, {1.0, 1.48, 2.1}, 0.08), at + hit, 0.35);
     }
   }
   return alarm;
@@ -276,15 +318,28 @@ Sound AlarmClock() {
 Sound FailingCompressor() {
   constexpr double kLength = 3.2;
   Noise noise(8201);
-  std::array<double, 32> gate{};
+  std::array<double, 33> gate{};
   for (auto& g : gate) g = noise.Next() > -0.4 ? 1 : 0.15;
+  // The stutter: the motor drops out and catches again in a few milliseconds, never at once.
   auto level = [=](double t) {
-    const std::size_t i = static_cast<std::size_t>(t * 10) % gate.size();
-    return gate[i] * Swell(kLength, 0.1, 1.2)(t);
+    const double at = t * 10;
+    const std::size_t i = static_cast<std::size_t>(at) % (gate.size() - 1);
+    const double change = std::clamp((at - std::floor(at)) / 0.15, 0.0, 1.0);
+    const double eased = (1 - std::cos(kPi * change)) / 2;
+    const double before = i == 0 ? gate[0] : gate[i - 1];
+    return (before + (gate[i] - before) * eased) * Swell(kLength, 0.1, 1.2)(t);
   };
-  Sound motor = Tone(kLength, SawWave, Glide(100, 55, kLength), level);
-  Mix(motor, Tone(kLength, SquareWave, Glide(200, 110, kLength), level), 0, 0.3);
-  LowPass(motor, 700);
+  Sound motor = Tone(kLength, Wave::kSaw, Glide(100, 55, kLength), level);
+  Mix(motor, Tone(kLength, Wave::kSquare, Glide(200, 110, kLength), level), 0, 0.3);
+  LowPass(motor, 1000);
+  // Its valves clatter with every turn while it still turns.
+  Sound clatter = Band(NoiseBurst(kLength, noise,
+                                  [=](double t) {
+                                    const double turn = std::sin(kTwoPi * 24 * t);
+                                    return level(t) * turn * turn;
+                                  }),
+                       1500, 1.2);
+  Mix(motor, AtRms(clatter, 0.5 * Rms(motor)), 0);
   for (int cough = 0; cough < 6; ++cough) {
     Mix(motor, Band(NoiseBurst(0.12, noise, Strike(0.04)), 400, 1), noise.Between(0.2, 2.8), 0.7);
   }
@@ -304,17 +359,22 @@ Sound TitleTune() {
   double at = 0;
   for (auto [note, eighths] : melody) {
     const double length = eighths * kEighth;
-    Mix(tune, Tone(length, SquareWave, hertz(note), Swell(length, 0.01, 0.05, 0.35)), at);
-    Mix(tune, Tone(length, SineWave, 2 * hertz(note), Strike(0.1, 0.15)), at);
+    const double release = eighths == 4 ? 0.2 : 0.05;  // the last note is let ring
+    Mix(tune, Tone(length, Wave::kSquare, hertz(note), Swell(length, 0.01, release, 0.35)), at);
+    Mix(tune,
+        Tone(length, Wave::kSine, 2 * hertz(note),
+             Times(Strike(0.1, 0.15), Swell(length, 0.001, 0.03))),
+        at);
     at += length;
   }
   for (int beat = 0; beat < 16; ++beat) {
     Mix(tune,
-        Tone(2 * kEighth, TriangleWave, hertz(bass[beat]), Swell(2 * kEighth, 0.01, 0.06, 0.5)),
+        Tone(2 * kEighth, Wave::kTriangle, hertz(bass[beat]), Swell(2 * kEighth, 0.01, 0.06, 0.5)),
         beat * 2 * kEighth);
   }
   LowPass(tune, 4000);
-  Sound ending = Tone(0.5, SineWave, hertz(55), Strike(0.2, 0.3));
+  Sound ending =
+      Tone(0.55, Wave::kSine, hertz(55), Times(Strike(0.2, 0.3), Swell(0.55, 0.001, 0.25)));
   Mix(tune, ending, at - 4 * kEighth);
   return tune;
 }

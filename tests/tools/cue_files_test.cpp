@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "tools/built_cues.h"
 #include "tools/wav_reader.h"
 
 namespace rw {
@@ -13,15 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FileBytes;
+using testing::kCueNames;
 using testing::ReadWav;
-
-// Every cue the game plays.
-const std::vector<std::string> kCueNames = {
-    "b19",      "b19a",     "badcool", "bap",   "bell", "bsnore", "bull",    "carstop", "cbb",
-    "chicken",  "chngtire", "crash",   "dog",   "flt",  "gas",    "gas-can", "getload", "gsb",
-    "hog",      "horn",     "horn2",   "horse", "lamb", "load",   "pay",     "rng",     "rnghorn1",
-    "rnghorn2", "rnghorn3", "rngww",   "sir1",  "sir2", "sir3",   "skid",    "snore",   "spill",
-    "ssnore",   "start",    "stp",     "ttl",   "wake"};
 
 double Loudness(const std::vector<double>& samples) {
   double sum = 0;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <string>
 
+#include "shell/machine.h"
 #include "shell/trip_state.h"
 #include "support/scripted.h"
 
@@ -135,6 +138,42 @@ TEST_F(ConditionsTest, ADryHourLeavesTheWetFlagStanding) {
   UpdateWeather();
   EXPECT_EQ(state.weatherText, "clear & dry");
   EXPECT_EQ(state.precipitationFlag, 1);
+}
+
+// Near New York on the northern road (about 2700 miles) an hour after a dry one is clear about
+// 58 times in 100, wet 9, light snow 14, fog 3.5 and a blizzard 16: checked over many hours of
+// the game's own generator, each within four standard errors.
+TEST_F(ConditionsTest, TheNorthernWeatherNearNewYorkComesOutAtItsOdds) {
+  XorshiftRandom generator;
+  generator.Seed(2700);
+  UseRandom(generator);
+  constexpr int kHours = 200000;
+  std::map<std::string, int> seen;
+  for (int hour = 0; hour < kHours; ++hour) {
+    state.route = kNorthern;
+    state.odometer = 2700;
+    state.weatherFactor = 1;  // the hour before was dry: no blizzard rule
+    UpdateWeather();
+    ++seen[state.weatherText];
+  }
+  UseRandom(random);
+  // w = 5700 r against the thresholds 3300, 3800, 4600 and 4800.
+  const struct {
+    const char* text;
+    double share;
+  } odds[] = {{"clear & dry", 3300.0 / 5700},
+              {"clear, but roadway is wet", 500.0 / 5700},
+              {"light snow", 800.0 / 5700},
+              {"fog -- limited visibility", 200.0 / 5700},
+              {"BLIZZARD  !!", 900.0 / 5700}};
+  int counted = 0;
+  for (const auto& kind : odds) {
+    const double share = static_cast<double>(seen[kind.text]) / kHours;
+    const double error = std::sqrt(kind.share * (1 - kind.share) / kHours);
+    EXPECT_NEAR(share, kind.share, 4 * error) << kind.text;
+    counted += seen[kind.text];
+  }
+  EXPECT_EQ(counted, kHours);  // no other kind on this road
 }
 
 }  // namespace

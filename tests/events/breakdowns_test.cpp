@@ -16,12 +16,6 @@ namespace {
 
 using Cues = std::vector<std::string>;
 
-// The pauses, as the fake clock saw them (the deadline is kept in single precision).
-void ExpectWaits(const ScriptedHost& host, const std::vector<double>& expected) {
-  ASSERT_EQ(host.waits.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(host.waits[i], expected[i], 0.01) << i;
-}
-
 class BreakdownTest : public SceneTest {
  protected:
   // A truck on the road, the cursor on the row below the speed question.

@@ -35,12 +35,6 @@ class PoliceTest : public SceneTest {
     state.tripExpenses = 190;
     Locate(row, 1);
   }
-
-  // The pauses taken, in seconds (the fake clock rounds them by a hair).
-  void ExpectWaits(const std::vector<double>& seconds) {
-    ASSERT_EQ(host.waits.size(), seconds.size());
-    for (size_t i = 0; i < seconds.size(); ++i) EXPECT_NEAR(host.waits[i], seconds[i], 0.01) << i;
-  }
 };
 
 TEST_F(PoliceTest, AStopSirensTicketsHoldsForTheHearingAndFines) {
@@ -61,7 +55,7 @@ TEST_F(PoliceTest, AStopSirensTicketsHoldsForTheHearingAndFines) {
   EXPECT_EQ(CursorRow(), 15);
 
   EXPECT_EQ(host.Cues(), (std::vector<std::string>{"sir2", "stp", "pay", "start"}));
-  ExpectWaits({2.0, 8.0});
+  ExpectWaits(host, {2.0, 8.0});
   // The pause comes after the warning, and the stop's cue before the ticket is read out.
   EXPECT_EQ(host.screensAtWaits[0][10], kSmokey);
   EXPECT_EQ(host.screensAtWaits[0][11], "");
@@ -153,7 +147,7 @@ TEST_F(PoliceTest, TheFourthStopJailsTheDriverRevokesTheLicenceAndTakesTheRig) {
   EXPECT_EQ(Row(16), " Your rig has been repossessed.");
   EXPECT_EQ(Row(17), "");
 
-  ExpectWaits({2.0, 2.0, 4.0, 5.0});
+  ExpectWaits(host, {2.0, 2.0, 4.0, 5.0});
   // The judge's sentence stands alone for two seconds before the licence goes.
   EXPECT_EQ(host.screensAtWaits[1][13],
             "  You are sentenced to 30 days in jail for reckless driving.");
@@ -292,7 +286,7 @@ TEST_F(PoliceTest, AConstructionZoneLowersTheLimitTo35) {
   EXPECT_EQ(Row(5), " Construction ahead !!");
   EXPECT_EQ(Row(6), " Slow down -- speed limit 35 MPH");
   EXPECT_EQ(CursorRow(), 7);
-  ExpectWaits({2.0});
+  ExpectWaits(host, {2.0});
   EXPECT_EQ(host.screensAtWaits[0][5], " Construction ahead !!");
   EXPECT_EQ(host.screensAtWaits[0][6], "");
   EXPECT_EQ(state.speedLimit, 35);

@@ -23,11 +23,6 @@ std::string MondayEvening(int hour) {
          "Time:  " + std::to_string(hour) + " P M";
 }
 
-void ExpectWaits(const std::vector<double>& waits, const std::vector<double>& expected) {
-  ASSERT_EQ(waits.size(), expected.size());
-  for (size_t i = 0; i < waits.size(); ++i) EXPECT_NEAR(waits[i], expected[i], 0.01) << i;
-}
-
 class RoadStopTest : public SceneTest {
  protected:
   // The dispatch has announced the place on row 4 and left the cursor under it.
@@ -67,7 +62,7 @@ TEST_F(RoadStopTest, TheTollIsTheCodesFractionInDollarsPaidAfterTheStop) {
     EXPECT_EQ(Row(5), c.shown) << c.code;
     EXPECT_NEAR(state.tripExpenses, c.expensesAfter, c.tolerance) << c.code;
     EXPECT_EQ(host.Cues(), (Cues{"stp", "pay", "start"})) << c.code;
-    ExpectWaits(host.waits, {6, 2});
+    ExpectWaits(host, {6, 2});
     // The booth comes into view first; the toll is asked for once the truck has stopped.
     EXPECT_EQ(host.screensAtWaits[0][5], "") << c.code;
     EXPECT_EQ(host.AtCue("stp")[5], "") << c.code;
@@ -141,7 +136,7 @@ TEST_F(WeighStationTest, HalfAPoundOverIsStillWithinTheLimit) {
   EXPECT_EQ(Row(13), "");
   EXPECT_EQ(state.tripExpenses, 0.0f);
   EXPECT_EQ(host.Cues(), (Cues{"stp", "start"}));
-  ExpectWaits(host.waits, {7, 2, 5});
+  ExpectWaits(host, {7, 2, 5});
   // The station is announced only once the truck has pulled in.
   EXPECT_EQ(host.AtCue("stp")[10], "");
   EXPECT_EQ(host.screensAtWaits[1][10], " Weighing station open -- trucks must stop.");
@@ -172,7 +167,7 @@ TEST_F(WeighStationTest, OnePoundOverIsFinedTwoHundredDollarsAndTwoToFiveCentsAP
     EXPECT_EQ(Row(13), " Pay fine of " + c.fine);
     EXPECT_NEAR(state.tripExpenses, 300 + c.cents / 100.0f, 1e-3) << c.cents;
     EXPECT_EQ(host.Cues(), (Cues{"stp", "pay", "start"}));
-    ExpectWaits(host.waits, {7, 2, 7});
+    ExpectWaits(host, {7, 2, 7});
     EXPECT_EQ(host.AtCue("pay")[13], " Pay fine of " + c.fine);
     EXPECT_EQ(state.speedLimit, 55);
   }
@@ -241,7 +236,7 @@ TEST_F(LouisianaTest, AnOverweightTruckIsSentRoundThroughArkansasInsteadOfFined)
   EXPECT_EQ(state.tripExpenses, 0.0f);
   EXPECT_EQ(state.speedLimit, 45);
   EXPECT_EQ(host.Cues(), (Cues{"stp", "start"}));
-  ExpectWaits(host.waits, {7, 2, 8});
+  ExpectWaits(host, {7, 2, 8});
 
   // The road to Vicksburg is the detour; the border's own road and the rest stay.
   EXPECT_EQ(state.legRoad[12][2], "Arkansas county roads");
@@ -336,7 +331,7 @@ TEST_F(RockSlideTest, TheDriverSleepsHalfTheWaitOnceItIsLongerThanAnHour) {
     EXPECT_EQ(state.hoursAwake, c.sleep > 0 ? 4 : 9) << c.wait;
     EXPECT_EQ(state.fuel, 100.0f);
     EXPECT_EQ(host.Cues(), Cues(c.sleep, "ssnore")) << c.wait;
-    ExpectWaits(host.waits, {6, 1.2});
+    ExpectWaits(host, {6, 1.2});
     // The clear-up time is known before the wait; the sleep only after it.
     EXPECT_EQ(host.screensAtWaits[0][6], Row(6));
     EXPECT_EQ(host.screensAtWaits[0][7], "");
@@ -411,7 +406,7 @@ TEST_F(RockSlideTest, AnEmptyTankDuringTheWaitBringsABarrelAndNoSleep) {
     EXPECT_EQ(state.sleepTotal, 7);
     // Parked: the cooling's failure is heard at the barrel, and nobody drives off after it.
     EXPECT_EQ(host.Cues(), (Cues{"badcool", "b19a", "cbb", "carstop", "gas-can", "pay"}));
-    ExpectWaits(host.waits, {6, 6, 2, 1.2});
+    ExpectWaits(host, {6, 6, 2, 1.2});
     EXPECT_EQ(host.AtCue("badcool")[7], "     You ran out of gas while waiting");
   }
 }

@@ -188,6 +188,11 @@ std::string GameTest::ReadFile(const std::string& name) {
   return bytes.str();
 }
 
+void ExpectWaits(const ScriptedHost& host, const std::vector<double>& seconds) {
+  ASSERT_EQ(host.waits.size(), seconds.size());
+  for (size_t i = 0; i < seconds.size(); ++i) EXPECT_NEAR(host.waits[i], seconds[i], 0.01) << i;
+}
+
 std::string Row(int row) {
   std::string text = RowText(row);
   while (!text.empty() && text.back() == ' ') text.pop_back();

@@ -118,6 +118,10 @@ class GameTest : public ::testing::Test {
   std::filesystem::path previousFolder_;
 };
 
+// The pauses the scene took, in seconds, in order. The deadline of a pause is kept in single
+// precision, so the fake clock sees each one within a hair of its length.
+void ExpectWaits(const ScriptedHost& host, const std::vector<double>& seconds);
+
 // Row `row` of the console without its trailing blanks.
 std::string Row(int row);
 

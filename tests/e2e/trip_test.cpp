@@ -1,11 +1,13 @@
 // Whole trips in a real terminal: a small driver reads the screen as the player sees it and
 // answers whatever the game asks, from the title to the settlement and on into the next trip.
+// RIGWAIN_SHOW_SETTLEMENT=1 prints each settlement screen.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -225,8 +227,8 @@ std::string Joined(const std::vector<std::string>& rows) {
 
 class WholeTrip : public ::testing::TestWithParam<char> {};
 
-// A careful driver at 55 who stops, buys fuel and sleeps reaches New York with a profit. A blizzard can
-// still put even a careful driver in the ditch: then the driver starts over and tries again.
+// A careful driver at 55 who stops, buys fuel and sleeps reaches New York with a profit. A blizzard
+// can still put even a careful driver in the ditch: then the driver starts over and tries again.
 TEST_P(WholeTrip, FromTheTitleToTheSettlementAndOnIntoTheNextTrip) {
   RIGWAIN_REQUIRE_TMUX();
   Game game;
@@ -243,6 +245,8 @@ TEST_P(WholeTrip, FromTheTitleToTheSettlementAndOnIntoTheNextTrip) {
   ASSERT_TRUE(arrived) << driver.failure();
   ASSERT_EQ(driver.log().settlements, 1) << "three accidents in a row at 55";
   const std::string settlement = Joined(driver.log().settlementScreen);
+  // RIGWAIN_SHOW_SETTLEMENT=1 prints the settlement screen the driver saw.
+  if (std::getenv("RIGWAIN_SHOW_SETTLEMENT")) std::cout << settlement;
   EXPECT_NE(settlement.find(" You completed the trip in"), std::string::npos) << settlement;
   EXPECT_NE(settlement.find(" Postmaster pays 4.75 cents per pound on delivery."),
             std::string::npos)

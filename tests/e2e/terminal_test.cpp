@@ -69,25 +69,27 @@ void WaitForTheQuestion(TmuxSession& tmux) {
   ASSERT_TRUE(tmux.WaitForText(kQuestion, 30)) << tmux.Screen();
 }
 
-TEST(Terminal, TitleShowsItsDoubleLineFrame) {
+// Box drawing where the terminal speaks UTF-8, by its locale or, where that locale is not
+// installed, by the locale's name; ASCII stand-ins elsewhere.
+TEST(Terminal, TitleFrameInBoxDrawingWhereTheTerminalSpeaksUtf8ElseInAscii) {
   RIGWAIN_REQUIRE_TMUX();
-  Game game;
-  TmuxSession tmux(PlayThenShowModes(), game.Dir());
-  WaitForTheQuestion(tmux);
-  EXPECT_EQ(tmux.TextAt(2, 37, 8), " Rigwain") << tmux.Screen();
-  const std::string frame = tmux.Row(4);
-  EXPECT_EQ(frame.rfind("╔═══", 0), 0u) << tmux.Screen();
-  EXPECT_NE(frame.find("╗"), std::string::npos) << tmux.Screen();
-  EXPECT_NE(tmux.Row(24).find(kQuestion), std::string::npos) << tmux.Screen();
-}
-
-TEST(Terminal, TitleFrameInAsciiWhereTheLocaleIsNotUtf8) {
-  RIGWAIN_REQUIRE_TMUX();
-  Game game;
-  TmuxSession tmux(PlayThenShowModes("C"), game.Dir());
-  WaitForTheQuestion(tmux);
-  EXPECT_EQ(tmux.Row(4).rfind("/===", 0), 0u) << tmux.Screen();
-  EXPECT_EQ(tmux.Screen().find("═"), std::string::npos) << tmux.Screen();
+  struct Case {
+    const char* locale;
+    const char* frameStart;
+  };
+  for (const Case& c : {Case{"C.UTF-8", "╔═══"}, Case{"xx_YY.UTF-8", "╔═══"}, Case{"C", "/==="}}) {
+    SCOPED_TRACE(c.locale);
+    Game game;
+    TmuxSession tmux(PlayThenShowModes(c.locale), game.Dir());
+    WaitForTheQuestion(tmux);
+    EXPECT_EQ(tmux.TextAt(2, 37, 8), " Rigwain") << tmux.Screen();
+    const std::string frame = tmux.Row(4);
+    EXPECT_EQ(frame.rfind(c.frameStart, 0), 0u) << tmux.Screen();
+    const bool boxes = c.frameStart == std::string("╔═══");
+    EXPECT_EQ(frame.find("╗") != std::string::npos, boxes) << tmux.Screen();
+    EXPECT_EQ(tmux.Screen().find('?'), std::string::npos) << "a glyph not shown " << tmux.Screen();
+    EXPECT_NE(tmux.Row(24).find(kQuestion), std::string::npos) << tmux.Screen();
+  }
 }
 
 TEST(Terminal, EscapeOpensTheQuitPromptAndYEndsTheGame) {

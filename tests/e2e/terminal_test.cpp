@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -271,6 +272,9 @@ TEST(Terminal, HangupIgnoredAtStartStaysIgnored) {
   ASSERT_TRUE(tmux.WaitForTextAt(22, 10, kQuitPrompt)) << "the hang-up ended it\n" << tmux.Screen();
   tmux.SendKeys({"y"});
   ExpectTerminalGivenBack(tmux, "0");
+  // The shell ignores hang-ups too, so ending the server would leave it and its sleep behind.
+  const int shell = std::atoi(tmux.Display("#{pane_pid}").c_str());
+  if (shell > 1) kill(-shell, SIGKILL);
 }
 
 // The keys as the terminal sends them, read back through the key echo program.

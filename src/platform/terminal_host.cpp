@@ -402,12 +402,11 @@ bool TerminalHost::Pump(std::optional<double> seconds, int alsoFd) {
   pollfd watch[3] = {{link_.inFd, POLLIN, 0}, {wakeReadFd_, POLLIN, 0}, {alsoFd, POLLIN, 0}};
   timespec span{};
   if (seconds) span = SleepSpan(*seconds);
-  const int ready = ppoll(watch, 3, seconds ? &span : nullptr, nullptr);
-  const double now = MonotonicSeconds();
-  if (ready < 0) {
+  if (ppoll(watch, 3, seconds ? &span : nullptr, nullptr) < 0) {
     if (errno == EINTR || errno == EAGAIN) return false;
     LoseInput();
   }
+  const double now = MonotonicSeconds();
   if (watch[0].revents & POLLIN) {
     char bytes[256];
     const ssize_t count = read(link_.inFd, bytes, sizeof bytes);

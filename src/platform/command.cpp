@@ -82,7 +82,7 @@ std::string PlayerSearchPath() {
   return path;
 }
 
-int RunShellCommand(const std::string& line) {
+int StartShellCommand(const std::string& line) {
   posix_spawn_file_actions_t files;
   posix_spawnattr_t attributes;
   const bool filesReady = PrepareNullFiles(files);
@@ -92,14 +92,19 @@ int RunShellCommand(const std::string& line) {
   std::vector<char*> argv = Pointers(args);
   std::vector<char*> envp = Pointers(env);
   pid_t child = -1;
-  int status = -1;
-  if (filesReady && attributesReady &&
-      posix_spawn(&child, "/bin/sh", &files, &attributes, argv.data(), envp.data()) == 0) {
-    status = WaitFor(child);
+  if (!(filesReady && attributesReady &&
+        posix_spawn(&child, "/bin/sh", &files, &attributes, argv.data(), envp.data()) == 0)) {
+    child = -1;
   }
   if (filesReady) posix_spawn_file_actions_destroy(&files);
   if (attributesReady) posix_spawnattr_destroy(&attributes);
-  return status;
+  return child;
+}
+
+int WaitForShellCommand(int child) { return child > 0 ? WaitFor(child) : -1; }
+
+int RunShellCommand(const std::string& line) {
+  return WaitForShellCommand(StartShellCommand(line));
 }
 
 }  // namespace rw

@@ -12,6 +12,12 @@ namespace rw {
 // the interpreter could not be started.
 int RunShellCommand(const std::string& line);
 
+// The two halves of RunShellCommand, for a caller that has more to watch while the command
+// runs: the child started as above (its process id, or -1), and the wait for it to end (its
+// status, or -1), retried when a signal interrupts it.
+int StartShellCommand(const std::string& line);
+int WaitForShellCommand(int child);
+
 // The PATH the child gets: ours, then the players folder.
 std::string PlayerSearchPath();
 

@@ -13,112 +13,199 @@ bool IsIntermediateByte(unsigned char b) { return b >= 0x20 && b <= 0x2f; }
 
 // The cursor and function keys named by the last byte of a sequence, the same in the CSI and
 // SS3 forms ("ESC [ A", "ESC O A", "ESC [ 1 ; 5 A", "ESC O P").
-std::optional<char> KeyOfFinal(unsigned char final) {
+std::optional<NamedKey> KeyOfFinal(unsigned char final) {
   switch (final) {
     case 'A':
-    case 'a':
-      return scan::kUp;  // rxvt sends the modified cursor keys in lower case
+      return NamedKey::kUp;
     case 'B':
-    case 'b':
-      return scan::kDown;
+      return NamedKey::kDown;
     case 'C':
-    case 'c':
-      return scan::kRight;
+      return NamedKey::kRight;
     case 'D':
-    case 'd':
-      return scan::kLeft;
+      return NamedKey::kLeft;
     case 'H':
-      return scan::kHome;
+      return NamedKey::kHome;
     case 'F':
-      return scan::kEnd;
+      return NamedKey::kEnd;
     case 'P':
-      return scan::kF1;
+      return NamedKey::kF1;
     case 'Q':
-      return static_cast<char>(scan::kF1 + 1);
+      return NamedKey::kF2;
     case 'R':
-      return static_cast<char>(scan::kF1 + 2);
+      return NamedKey::kF3;
     case 'S':
-      return static_cast<char>(scan::kF1 + 3);
+      return NamedKey::kF4;
+    case 'Z':
+      return NamedKey::kBackTab;
     default:
       return std::nullopt;
   }
 }
 
+// rxvt's cursor keys in lower case: Shift after CSI ("ESC [ a"), Ctrl after SS3 ("ESC O a").
+std::optional<NamedKey> KeyOfLowerFinal(unsigned char final) {
+  if (final < 'a' || final > 'd') return std::nullopt;
+  return KeyOfFinal(static_cast<unsigned char>(final - 'a' + 'A'));
+}
+
+struct Numbered {
+  NamedKey key;
+  unsigned mods;
+};
+
 // The vt220 numbered keys, "ESC [ n ~": rxvt ends the same numbers with ^ $ @ for modifiers.
-std::optional<char> KeyOfNumber(int n) {
+// From 25 on they are what the Linux console, rxvt and putty send for Shift with F3 to F10
+// (a vt220's F13 to F20).
+std::optional<Numbered> KeyOfNumber(int n) {
   switch (n) {
     case 1:
     case 7:
-      return scan::kHome;  // 7 is rxvt's Home
+      return Numbered{NamedKey::kHome, 0};  // 7 is rxvt's Home
     case 2:
-      return scan::kIns;
+      return Numbered{NamedKey::kIns, 0};
     case 3:
-      return scan::kDel;
+      return Numbered{NamedKey::kDel, 0};
     case 4:
     case 8:
-      return scan::kEnd;  // 8 is rxvt's End
+      return Numbered{NamedKey::kEnd, 0};  // 8 is rxvt's End
     case 5:
-      return scan::kPgUp;
+      return Numbered{NamedKey::kPgUp, 0};
     case 6:
-      return scan::kPgDn;
+      return Numbered{NamedKey::kPgDn, 0};
     case 11:
     case 12:
     case 13:
     case 14:
     case 15:
-      return static_cast<char>(scan::kF1 + (n - 11));
+      return Numbered{static_cast<NamedKey>(n - 11), 0};
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-      return static_cast<char>(scan::kF1 + 5 + (n - 17));
+      return Numbered{static_cast<NamedKey>(5 + n - 17), 0};
     case 23:
-      return scan::kF11;
+      return Numbered{NamedKey::kF11, 0};
     case 24:
-      return scan::kF12;
+      return Numbered{NamedKey::kF12, 0};
+    case 25:
+    case 26:
+      return Numbered{static_cast<NamedKey>(2 + n - 25), mod::kShift};
+    case 28:
+    case 29:
+      return Numbered{static_cast<NamedKey>(4 + n - 28), mod::kShift};
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      return Numbered{static_cast<NamedKey>(6 + n - 31), mod::kShift};
     default:
       return std::nullopt;
   }
 }
 
-// The first number of a parameter string ("15;2" gives 15); -1 when there is none.
-int FirstNumber(std::string_view params) {
-  int n = -1;
-  for (char c : params) {
-    if (c < '0' || c > '9') break;
-    n = (n < 0 ? 0 : n) * 10 + (c - '0');
-    if (n > 1000) return -1;
+// The keypad in application mode, "ESC O p" for 0 and so on: the characters on its keys.
+std::optional<unsigned char> KeypadCharacter(unsigned char final) {
+  if (final >= 'p' && final <= 'y') return static_cast<unsigned char>('0' + (final - 'p'));
+  switch (final) {
+    case 'M':
+      return '\r';
+    case 'X':
+      return '=';
+    case 'j':
+      return '*';
+    case 'k':
+      return '+';
+    case 'l':
+      return ',';
+    case 'm':
+      return '-';
+    case 'n':
+      return '.';
+    case 'o':
+      return '/';
+    default:
+      return std::nullopt;
   }
-  return n;
 }
 
-bool IsKnownScanCode(unsigned char code) {
-  return (code >= 59 && code <= 68) || code == 71 || code == 72 || code == 73 || code == 75 ||
-         code == 77 || (code >= 79 && code <= 83) || code == 133 || code == 134;
+// The numbers of a parameter string: "15;2" gives 15 and 2, a number left out is -1. Anything
+// but digits and semicolons makes it one no key is read from.
+struct Params {
+  int first = -1;
+  int second = -1;
+  int count = 0;
+  bool readable = true;
+};
+
+Params ReadParams(std::string_view text) {
+  Params params;
+  int value = -1;
+  auto store = [&] {
+    if (params.count == 0) params.first = value;
+    if (params.count == 1) params.second = value;
+    ++params.count;
+    value = -1;
+  };
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      value = std::min((value < 0 ? 0 : value) * 10 + (c - '0'), 10000);
+    } else if (c == ';') {
+      store();
+    } else {
+      params.readable = false;
+    }
+  }
+  if (!text.empty()) store();
+  return params;
+}
+
+// xterm's modifier number: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8.
+unsigned ModsOf(int number) {
+  return number >= 2 && number <= 16 ? static_cast<unsigned>(number - 1) : 0;
 }
 
 }  // namespace
-
-std::string ExtendedKey(char scanCode) { return std::string{'\0', scanCode}; }
 
 bool IsValidKey(std::string_view key) {
   if (key.size() == 1) return key[0] != '\0';
   return key.size() == 2 && key[0] == '\0' && IsKnownScanCode(static_cast<unsigned char>(key[1]));
 }
 
-void KeyDecoder::Feed(std::string_view bytes) {
-  for (char c : bytes) Feed(static_cast<unsigned char>(c));
+KeyDecoder::KeyDecoder(std::vector<TerminalKey> terminalKeys) {
+  for (TerminalKey& key : terminalKeys) {
+    const std::string& bytes = key.bytes;
+    const bool introducerOnly = bytes == "\x1b[" || bytes == "\x1bO";
+    if (bytes.size() < 2 || bytes.size() > kMaxPending || bytes[0] != '\x1b' || introducerOnly) {
+      continue;
+    }
+    table_.push_back(std::move(key));
+  }
+  // Where one string is named twice, the first name given wins.
+  std::stable_sort(table_.begin(), table_.end(),
+                   [](const TerminalKey& a, const TerminalKey& b) { return a.bytes < b.bytes; });
+  table_.erase(
+      std::unique(table_.begin(), table_.end(),
+                  [](const TerminalKey& a, const TerminalKey& b) { return a.bytes == b.bytes; }),
+      table_.end());
 }
 
-void KeyDecoder::Feed(unsigned char byte) {
+void KeyDecoder::Feed(std::string_view bytes) {
   silence_ = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) Take(static_cast<unsigned char>(bytes[i]), i > 0);
+}
+
+void KeyDecoder::Take(unsigned char byte, bool sameRead) {
+  lastSameRead_ = sameRead;
   switch (state_) {
     case State::kGround:
       Ground(byte);
       break;
     case State::kEscape:
-      AfterEscape(byte);
+      AfterEscape(byte, sameRead);
+      break;
+    case State::kTable:
+      InTable(byte);
       break;
     case State::kCsi:
       InCsi(byte);
@@ -141,7 +228,9 @@ void KeyDecoder::Feed(unsigned char byte) {
 void KeyDecoder::Tick(double seconds) {
   if (state_ == State::kGround) return;
   silence_ += seconds;
-  if (silence_ >= kEscDelay) Settle();
+  if (silence_ < kEscDelay) return;
+  // Each settling takes at least one held byte off, so this ends.
+  while (state_ != State::kGround) Settle();
 }
 
 std::optional<double> KeyDecoder::SecondsUntilSettled() const {
@@ -158,25 +247,31 @@ std::string KeyDecoder::TakeKey() {
 void KeyDecoder::Ground(unsigned char byte) {
   if (byte == kEsc) {
     Hold(byte);
-    state_ = State::kEscape;
+    state_ = table_.empty() ? State::kEscape : State::kTable;
   } else if (byte >= 0x80) {
-    // A typed character beyond ASCII: the game's questions and its number entry know only
-    // ASCII, so it reads as one '?', however many bytes its UTF-8 form takes.
-    if (byte >= 0xc2 && byte <= 0xdf) {
-      utf8Missing_ = 1;
-    } else if (byte >= 0xe0 && byte <= 0xef) {
-      utf8Missing_ = 2;
-    } else if (byte >= 0xf0 && byte <= 0xf4) {
-      utf8Missing_ = 3;
-    } else {
-      Emit("?");
-      return;
-    }
-    Hold(byte);
-    state_ = State::kUtf8;
+    StartUtf8(byte);
   } else {
     EmitOrdinary(byte);
   }
+}
+
+// A typed character beyond ASCII: the game's questions and its number entry know only ASCII,
+// so it reads as one '?', however many bytes its UTF-8 form takes.
+void KeyDecoder::StartUtf8(unsigned char byte) {
+  if (byte >= 0xc2 && byte <= 0xdf) {
+    utf8Missing_ = 1;
+  } else if (byte >= 0xe0 && byte <= 0xef) {
+    utf8Missing_ = 2;
+  } else if (byte >= 0xf0 && byte <= 0xf4) {
+    utf8Missing_ = 3;
+  } else {
+    const bool alt = alt_;
+    Reset();
+    Emit(alt ? ExtendedKey(scan::kNoPcKey) : "?");
+    return;
+  }
+  Hold(byte);
+  state_ = State::kUtf8;
 }
 
 void KeyDecoder::EmitOrdinary(unsigned char byte) {
@@ -196,19 +291,112 @@ void KeyDecoder::EmitOrdinary(unsigned char byte) {
   }
 }
 
-void KeyDecoder::AfterEscape(unsigned char byte) {
-  if (byte == '[') {
-    Hold(byte);
-    state_ = State::kCsi;
-  } else if (byte == 'O') {
-    Hold(byte);
-    state_ = State::kSs3;
+void KeyDecoder::EmitCharacter(unsigned char byte, bool alt) {
+  if (alt) {
+    Emit(AltKeyBytes(byte));
   } else {
-    // Esc followed at once by a key that starts no sequence: both were pressed.
-    Reset();
-    Emit("\x1b");
-    Ground(byte);
+    EmitOrdinary(byte);
   }
+}
+
+void KeyDecoder::EmitNamed(NamedKey key, unsigned mods) { Emit(PcKeyBytes(key, mods)); }
+
+void KeyDecoder::AfterEscape(unsigned char byte, bool sameRead) {
+  if (byte == '[' || byte == 'O') {
+    Hold(byte);
+    state_ = byte == '[' ? State::kCsi : State::kSs3;
+    return;
+  }
+  const bool alt = alt_;
+  if (byte == kEsc && sameRead && !alt) {
+    // ESC ESC: Alt with whatever the second ESC starts (Alt-Right is ESC ESC [ C), or Alt-Esc.
+    alt_ = true;
+    if (!table_.empty()) {
+      pending_.clear();
+      sameRead_.clear();
+      Hold(byte);
+      state_ = State::kTable;
+    }
+    return;
+  }
+  if (!sameRead || alt) {
+    // The Esc key, with a key of its own typed after it; or Alt-Esc and then a key.
+    Reset();
+    Emit(alt ? AltKeyBytes(kEsc) : "\x1b");
+    Ground(byte);
+    return;
+  }
+  // ESC and a key in one read: Alt with that key.
+  if (byte >= 0x80) {
+    pending_.clear();
+    sameRead_.clear();
+    alt_ = true;
+    StartUtf8(byte);
+    return;
+  }
+  Reset();
+  Emit(AltKeyBytes(byte));
+}
+
+// The held bytes so far begin one of the terminal's own strings, or are one.
+void KeyDecoder::InTable(unsigned char byte) {
+  std::string held = pending_;
+  held.push_back(static_cast<char>(byte));
+  const TableMatch match = Match(held);
+  if (match.longerMayFollow && held.size() < kMaxPending) {
+    Hold(byte);
+    if (match.exact) {
+      tableHit_ = match.exact;
+      tableHitLength_ = held.size();
+    }
+    return;
+  }
+  if (match.exact) {
+    const TerminalKey& key = *match.exact;
+    const bool alt = alt_;
+    Reset();
+    EmitNamed(key.key, key.mods | (alt ? mod::kAlt : 0));
+    return;
+  }
+  // None of the terminal's strings: the built-in forms read what was held.
+  std::vector<bool> sameRead = sameRead_;
+  sameRead.push_back(lastSameRead_);
+  FallBack(std::move(held), std::move(sameRead));
+}
+
+// Bytes held for the terminal's strings that none of them took whole: the longest string they
+// matched is the key, and what follows it is read again; with no match, the built-in forms
+// read them all.
+void KeyDecoder::FallBack(std::string held, std::vector<bool> sameRead) {
+  const bool alt = alt_;
+  const TerminalKey* hit = tableHit_;
+  const size_t hitLength = tableHitLength_;
+  Reset();
+  if (!hit) {
+    state_ = State::kEscape;
+    alt_ = alt;
+    Hold(static_cast<unsigned char>(held[0]));
+    for (size_t i = 1; i < held.size(); ++i) Take(static_cast<unsigned char>(held[i]), sameRead[i]);
+    return;
+  }
+  EmitNamed(hit->key, hit->mods | (alt ? mod::kAlt : 0));
+  for (size_t i = hitLength; i < held.size(); ++i) {
+    Take(static_cast<unsigned char>(held[i]), sameRead[i]);
+  }
+}
+
+KeyDecoder::TableMatch KeyDecoder::Match(std::string_view bytes) const {
+  TableMatch match;
+  auto at = std::lower_bound(table_.begin(), table_.end(), bytes,
+                             [](const TerminalKey& k, std::string_view b) { return k.bytes < b; });
+  if (at != table_.end() && at->bytes == bytes) {
+    match.exact = &*at;
+    ++at;
+  }
+  // Every string that begins with these bytes sorts right after them.
+  match.longerMayFollow = at != table_.end() && at->bytes.size() > bytes.size() &&
+                          std::string_view(at->bytes).substr(0, bytes.size()) == bytes;
+  return match;
 }
 
 void KeyDecoder::InCsi(unsigned char byte) {
@@ -222,16 +410,25 @@ void KeyDecoder::InCsi(unsigned char byte) {
     std::string_view params(pending_);
     params.remove_prefix(2);
     const bool isPrivate = !params.empty() && params[0] >= '<' && params[0] <= '?';
-    std::optional<char> key;
-    if (!isPrivate) {
+    const Params numbers = ReadParams(params);
+    unsigned mods = (alt_ ? mod::kAlt : 0) | ModsOf(numbers.second);
+    std::optional<NamedKey> key;
+    if (!isPrivate && numbers.readable) {
       if (byte == '~' || byte == '^' || byte == '$' || byte == '@') {
-        key = KeyOfNumber(FirstNumber(params));
+        if (const std::optional<Numbered> numbered = KeyOfNumber(numbers.first)) {
+          key = numbered->key;
+          mods |= numbered->mods;
+          if (byte == '^' || byte == '@') mods |= mod::kCtrl;
+          if (byte == '$' || byte == '@') mods |= mod::kShift;
+        }
+      } else if ((key = KeyOfLowerFinal(byte))) {
+        mods |= mod::kShift;
       } else {
         key = KeyOfFinal(byte);
       }
     }
     Reset();
-    if (key) Emit(ExtendedKey(*key));
+    if (key) EmitNamed(*key, mods);
     return;
   }
   if (IsParameterByte(byte) || IsIntermediateByte(byte)) {
@@ -245,12 +442,28 @@ void KeyDecoder::InCsi(unsigned char byte) {
 
 void KeyDecoder::InSs3(unsigned char byte) {
   if (IsFinalByte(byte)) {
-    std::optional<char> key = KeyOfFinal(byte);
+    std::string_view params(pending_);
+    params.remove_prefix(2);
+    const Params numbers = ReadParams(params);
+    // Old xterm and konsole put the modifier alone ("ESC O 2 P"), GNOME after a 1 ("ESC O 1;2 P").
+    unsigned mods = ModsOf(numbers.count == 1 ? numbers.first : numbers.second);
+    const bool alt = alt_;
+    if (alt) mods |= mod::kAlt;
+    std::optional<NamedKey> key;
+    std::optional<unsigned char> keypad;
+    if (numbers.readable) {
+      if ((key = KeyOfLowerFinal(byte))) {
+        mods |= mod::kCtrl;
+      } else if (!(key = KeyOfFinal(byte))) {
+        keypad = KeypadCharacter(byte);
+      }
+    }
     Reset();
-    if (key) Emit(ExtendedKey(*key));
+    if (key) EmitNamed(*key, mods);
+    if (keypad) EmitCharacter(*keypad, alt);
     return;
   }
-  if (IsParameterByte(byte)) {  // old xterm modifiers: "ESC O 2 P"
+  if (IsParameterByte(byte)) {
     Hold(byte);
     return;
   }
@@ -260,8 +473,9 @@ void KeyDecoder::InSs3(unsigned char byte) {
 
 void KeyDecoder::InLinuxF(unsigned char byte) {
   if (IsFinalByte(byte)) {
+    const unsigned mods = alt_ ? mod::kAlt : 0;
     Reset();
-    if (byte >= 'A' && byte <= 'E') Emit(ExtendedKey(static_cast<char>(scan::kF1 + (byte - 'A'))));
+    if (byte >= 'A' && byte <= 'E') EmitNamed(static_cast<NamedKey>(byte - 'A'), mods);
     return;
   }
   Reset();
@@ -275,17 +489,19 @@ void KeyDecoder::InDiscard(unsigned char byte) {
 }
 
 void KeyDecoder::InUtf8(unsigned char byte) {
+  const bool alt = alt_;
+  const std::string question = alt ? ExtendedKey(scan::kNoPcKey) : "?";
   if (byte >= 0x80 && byte <= 0xbf) {
     Hold(byte);
     if (--utf8Missing_ == 0) {
       Reset();
-      Emit("?");
+      Emit(question);
     }
     return;
   }
-  // A broken character: what arrived of it is one '?', and the new byte starts afresh.
+  // A broken character: what arrived of it is one key, and the new byte starts afresh.
   Reset();
-  Emit("?");
+  Emit(question);
   Ground(byte);
 }
 
@@ -297,30 +513,46 @@ void KeyDecoder::Hold(unsigned char byte) {
     return;
   }
   pending_.push_back(static_cast<char>(byte));
+  sameRead_.push_back(lastSameRead_);
 }
 
 void KeyDecoder::Settle() {
   const State state = state_;
   const std::string held = pending_;
-  Reset();
+  const std::vector<bool> sameRead = sameRead_;
+  const bool alt = alt_;
   switch (state) {
+    case State::kTable:
+      // Held for the terminal's strings, and none came whole.
+      FallBack(held, sameRead);
+      return;
     case State::kEscape:
-      Emit("\x1b");
-      break;
+      Reset();
+      Emit(alt ? AltKeyBytes(kEsc) : "\x1b");
+      return;
     case State::kCsi:
     case State::kSs3:
-      // "ESC [" or "ESC O" and then silence: Esc and the key after it (Alt-[ sends this).
-      // A longer unfinished sequence is a broken one and types nothing.
+      Reset();
+      // "ESC [" or "ESC O" and then silence: Alt with the key where both came in one read,
+      // else Esc and a key typed after it. A longer unfinished sequence is a broken one and
+      // types nothing.
       if (held.size() == 2) {
-        Emit("\x1b");
-        Emit(held.substr(1));
+        const unsigned char second = static_cast<unsigned char>(held[1]);
+        if (sameRead[1]) {
+          Emit(AltKeyBytes(second));
+        } else {
+          Emit(alt ? AltKeyBytes(kEsc) : "\x1b");
+          EmitOrdinary(second);
+        }
       }
-      break;
+      return;
     case State::kUtf8:
-      Emit("?");
-      break;
+      Reset();
+      Emit(alt ? ExtendedKey(scan::kNoPcKey) : "?");
+      return;
     default:
-      break;
+      Reset();
+      return;
   }
 }
 
@@ -329,6 +561,10 @@ void KeyDecoder::Emit(std::string key) { keys_.push_back(std::move(key)); }
 void KeyDecoder::Reset() {
   state_ = State::kGround;
   pending_.clear();
+  sameRead_.clear();
+  alt_ = false;
+  tableHit_ = nullptr;
+  tableHitLength_ = 0;
   utf8Missing_ = 0;
 }
 

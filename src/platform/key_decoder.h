@@ -1,43 +1,39 @@
 #pragma once
 // Turns the bytes a terminal sends into the keys of a PC keyboard. It is a pure state machine:
-// the host feeds it what read() gave and tells it how much time passed, so every rule can be
-// driven by a table test or a fuzzer without a terminal or a clock.
+// the host feeds it what each read() gave and tells it how much time passed, so every rule can
+// be driven by a table test or a fuzzer without a terminal or a clock.
 //
 // A key comes out as one byte for an ordinary key, or a zero byte followed by the scan code for
 // an extended key (F1 is "\0" ";"). Escape sequences of xterm, vt220 / rxvt and the Linux
-// console are understood; any other sequence is swallowed whole so none of its bytes turn into
-// keys. A lone Esc is told from the start of a sequence by time: it is a key only once about
-// 50 ms pass with nothing after it.
+// console are understood, with their Shift, Ctrl and Alt, and so are the key strings of the
+// terminal's own terminfo entry where the host hands them over; any other sequence is swallowed
+// whole so none of its bytes turn into keys.
+//
+// ESC means three things. Followed in the same read by a key, it is Alt with that key, as
+// terminals send it: one extended key, never Esc and then the key. Followed by '[' or 'O' it
+// starts a sequence, which may arrive over several reads. Alone, it is the Esc key once about
+// 50 ms pass with nothing after it; a key that comes in a later read is a key of its own.
 
 #include <cstddef>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/pc_keys.h"
 
 namespace rw {
 
-// Scan codes of the extended keys the game may see.
-namespace scan {
-inline constexpr char kF1 = 59;  // F2 .. F10 follow on: 60 .. 68
-inline constexpr char kF11 = static_cast<char>(133);
-inline constexpr char kF12 = static_cast<char>(134);
-inline constexpr char kHome = 71;
-inline constexpr char kUp = 72;
-inline constexpr char kPgUp = 73;
-inline constexpr char kLeft = 75;
-inline constexpr char kRight = 77;
-inline constexpr char kEnd = 79;
-inline constexpr char kDown = 80;
-inline constexpr char kPgDn = 81;
-inline constexpr char kIns = 82;
-inline constexpr char kDel = 83;
-}  // namespace scan
-
-// The two-byte key of an extended key.
-std::string ExtendedKey(char scanCode);
 // True for what the decoder may yield: one non-zero byte, or zero and a known scan code.
 bool IsValidKey(std::string_view key);
+
+// One key string of the terminal's own, as its terminfo entry names it.
+struct TerminalKey {
+  std::string bytes;  // what the terminal sends; ESC first
+  NamedKey key;
+  unsigned mods = 0;
+};
 
 class KeyDecoder {
  public:
@@ -46,9 +42,15 @@ class KeyDecoder {
   // The most bytes of one unfinished sequence held; a longer one is dropped to its end.
   static constexpr std::size_t kMaxPending = 16;
 
-  // Take bytes as read from the terminal. Resets the silence counted by Tick.
+  KeyDecoder() = default;
+  // With the terminal's own key strings, which win over the built-in forms where both read
+  // the same bytes. Strings that do not start with ESC, or are longer than kMaxPending, are
+  // left out: a single control byte stays the key it always is (Enter, Backspace).
+  explicit KeyDecoder(std::vector<TerminalKey> terminalKeys);
+
+  // Take the bytes of one read from the terminal. Resets the silence counted by Tick.
   void Feed(std::string_view bytes);
-  void Feed(unsigned char byte);
+  void Feed(unsigned char byte) { Feed(std::string_view(reinterpret_cast<char*>(&byte), 1)); }
   // Time passed with no byte received. Completes a lone Esc, or drops a broken sequence, once
   // the silence reaches kEscDelay.
   void Tick(double seconds);
@@ -63,23 +65,43 @@ class KeyDecoder {
   std::size_t PendingBytes() const { return pending_.size(); }
 
  private:
-  enum class State { kGround, kEscape, kCsi, kSs3, kLinuxF, kDiscard, kUtf8 };
+  enum class State { kGround, kEscape, kTable, kCsi, kSs3, kLinuxF, kDiscard, kUtf8 };
+  // Where a held string stands against the terminal's own strings.
+  struct TableMatch {
+    const TerminalKey* exact = nullptr;
+    bool longerMayFollow = false;
+  };
 
+  void Take(unsigned char byte, bool sameRead);
   void Ground(unsigned char byte);
-  void AfterEscape(unsigned char byte);
+  void AfterEscape(unsigned char byte, bool sameRead);
+  void InTable(unsigned char byte);
   void InCsi(unsigned char byte);
   void InSs3(unsigned char byte);
   void InLinuxF(unsigned char byte);
   void InDiscard(unsigned char byte);
   void InUtf8(unsigned char byte);
+
+  void StartUtf8(unsigned char byte);
+
+  TableMatch Match(std::string_view bytes) const;
+  void FallBack(std::string held, std::vector<bool> sameRead);
   void Hold(unsigned char byte);
   void Settle();
-  void Emit(std::string key);
+  void EmitNamed(NamedKey key, unsigned mods);
+  void EmitCharacter(unsigned char byte, bool alt);
   void EmitOrdinary(unsigned char byte);
+  void Emit(std::string key);
   void Reset();
 
+  std::vector<TerminalKey> table_;  // sorted by bytes
   State state_ = State::kGround;
-  std::string pending_;  // bytes of the sequence being read, ESC first
+  std::string pending_;         // bytes of the key being read, ESC first
+  std::vector<bool> sameRead_;  // for each held byte: it came in the same read as the one before
+  bool lastSameRead_ = false;   // the same, for the byte being taken
+  bool alt_ = false;            // an ESC came first, in the same read: Alt with this key
+  const TerminalKey* tableHit_ = nullptr;  // the longest of them the held bytes matched
+  std::size_t tableHitLength_ = 0;
   int utf8Missing_ = 0;  // continuation bytes still expected
   double silence_ = 0;   // seconds since the last byte
   std::deque<std::string> keys_;

@@ -19,9 +19,20 @@ constexpr const char* kHome = "\x1b[H";
 // Erases from the cursor to the end of its line; the cursor stays.
 constexpr const char* kEraseToLineEnd = "\x1b[K";
 
-// The ASCII look of a box-drawing character: corners and joints '+', double horizontals '=',
-// other horizontals '-', verticals '|'.
+// The ASCII look of a box-drawing character. A corner is drawn as the slant it turns through
+// ('/' where its lines go right and down or left and up, a backslash where they go left and
+// down or right and up), so a frame gets rounded corners and the title's staircases of corners
+// read as the diagonal strokes they draw, where '+' everywhere gave clusters of crosses.
+// Joints and crosses '+', double horizontals '=', other horizontals '-', verticals '|'.
 char BoxStandIn(char32_t c) {
+  if ((c >= U'┌' && c <= U'┏') || (c >= U'╒' && c <= U'╔') || c == U'╭' ||  // right, down
+      (c >= U'┘' && c <= U'┛') || (c >= U'╛' && c <= U'╝') || c == U'╯') {  // left, up
+    return '/';
+  }
+  if ((c >= U'┐' && c <= U'┓') || (c >= U'╕' && c <= U'╗') || c == U'╮' ||  // left, down
+      (c >= U'└' && c <= U'┗') || (c >= U'╘' && c <= U'╚') || c == U'╰') {  // right, up
+    return '\\';
+  }
   switch (c) {
     case U'═':
       return '=';

@@ -5,19 +5,20 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 
 #include "platform/clock.h"
 #include "platform/command.h"
+#include "platform/locale_choice.h"
+#include "platform/terminal_type.h"
 
 namespace rw {
 namespace {
@@ -48,11 +49,21 @@ void WriteAll(int fd, const char* bytes, size_t length) {
 }
 
 // Marked done only at the end: a signal that lands midway then gives the terminal back once
-// more, which is harmless, rather than not at all.
+// more, which is harmless, rather than not at all. It works from the background as well: a
+// wrapper the game runs under (make, sh -c) stops or dies at once on Ctrl-Z or Ctrl-C, and its
+// shell may take the terminal back before this runs. A change of modes from the background
+// raises SIGTTOU, which would stop the game inside its own restore and leave the terminal raw;
+// with SIGTTOU blocked the terminal takes the change.
 void GiveBack(TerminalLink& link, int when) {
   if (!link.rawActive) return;
+  sigset_t ttou;
+  sigset_t before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &before);
   WriteAll(link.outFd, kGiveBack, sizeof kGiveBack - 1);
   tcsetattr(link.inFd, when, &link.saved);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   link.rawActive = 0;
 }
 
@@ -190,8 +201,17 @@ bool SameModes(const termios& a, const termios& b) {
 }
 
 Glyphs LocaleGlyphs() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset && std::strcmp(codeset, "UTF-8") == 0 ? Glyphs::kUtf8 : Glyphs::kAscii;
+  return SpeaksUtf8(nl_langinfo(CODESET), nullptr, nullptr, nullptr) ? Glyphs::kUtf8
+                                                                     : Glyphs::kAscii;
+}
+
+// The child of a cue as a descriptor that poll can watch; -1 where the kernel has none.
+int WatchChild(int child) {
+#ifdef SYS_pidfd_open
+  if (child > 0) return static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+#endif
+  (void)child;
+  return -1;
 }
 
 // The longest sleep asked of the kernel at once.
@@ -199,15 +219,12 @@ constexpr double kLongestSleep = 86400;
 
 timespec SleepSpan(double seconds) {
   // Written so that a span that is not a number sleeps the longest too, never spins.
-  const double slept = seconds < kLongestSleep ? seconds : kLongestSleep;
+  double slept = kLongestSleep;
+  if (seconds < kLongestSleep) slept = seconds > 0 ? seconds : 0;
   timespec span{};
   span.tv_sec = static_cast<time_t>(slept);
   span.tv_nsec = static_cast<long>((slept - static_cast<double>(span.tv_sec)) * 1e9);
   return span;
-}
-
-int MillisecondsUp(double seconds) {
-  return std::max(1, static_cast<int>(std::ceil(seconds * 1000)));
 }
 
 }  // namespace
@@ -220,16 +237,32 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(std::string commandTail) {
         stderr);
     std::exit(2);
   }
-  std::setlocale(LC_CTYPE, "");
-  return std::unique_ptr<TerminalHost>(
-      new TerminalHost(STDIN_FILENO, STDOUT_FILENO, std::move(commandTail), true));
+  const char* term = std::getenv("TERM");
+  const std::string termName = term ? term : "";
+  TerminalType type = ReadTerminalType(termName);
+  if (!CanDrawOn(termName, type)) {
+    std::fprintf(stderr,
+                 "rigwain: this terminal (TERM=%s) cannot place the cursor: start the game in a "
+                 "terminal window such as xterm.\n",
+                 termName.c_str());
+    std::exit(2);
+  }
+  ChooseCharacterLocale();
+  return std::unique_ptr<TerminalHost>(new TerminalHost(
+      STDIN_FILENO, STDOUT_FILENO, std::move(commandTail), std::move(type.keys), true));
 }
 
-TerminalHost::TerminalHost(int inFd, int outFd, std::string commandTail)
-    : TerminalHost(inFd, outFd, std::move(commandTail), false) {}
+TerminalHost::TerminalHost(int inFd, int outFd, std::string commandTail,
+                           std::vector<TerminalKey> terminalKeys)
+    : TerminalHost(inFd, outFd, std::move(commandTail), std::move(terminalKeys), false) {}
 
-TerminalHost::TerminalHost(int inFd, int outFd, std::string commandTail, bool ownsSignals)
-    : ownsSignals_(ownsSignals), commandTail_(std::move(commandTail)), glyphs_(LocaleGlyphs()) {
+TerminalHost::TerminalHost(int inFd, int outFd, std::string commandTail,
+                           std::vector<TerminalKey> terminalKeys, bool ownsSignals)
+    : ownsSignals_(ownsSignals),
+      commandTail_(std::move(commandTail)),
+      glyphs_(LocaleGlyphs()),
+      decoder_(std::move(terminalKeys)),
+      decoderClock_(MonotonicSeconds()) {
   link_.inFd = inFd;
   link_.outFd = outFd;
   tcgetattr(inFd, &link_.saved);
@@ -264,7 +297,15 @@ TerminalHost::~TerminalHost() {
 void TerminalHost::Restore() { GiveBack(link_, TCSADRAIN); }
 
 // Go raw. After Ctrl-Z the shell may have changed the modes: those are the ones to give back.
+// A stop in the middle would find the modes changed but not yet marked so, and leave them raw:
+// Ctrl-Z waits until both are done. From the background (resumed with bg) the change of modes
+// stops the game until fg, as it should.
 void TerminalHost::TakeTerminal() {
+  sigset_t stop;
+  sigset_t before;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &stop, &before);
   if (link_.suspended) {
     tcgetattr(link_.inFd, &link_.saved);
     link_.suspended = 0;
@@ -272,6 +313,7 @@ void TerminalHost::TakeTerminal() {
   link_.raw = RawModes(link_.saved);
   tcsetattr(link_.inFd, TCSADRAIN, &link_.raw);
   link_.rawActive = 1;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TerminalHost::CheckWindowSize() {
@@ -338,36 +380,71 @@ void TerminalHost::Send(const std::string& bytes) {
   if (!bytes.empty()) WriteAll(link_.outFd, bytes.data(), bytes.size());
 }
 
-std::string TerminalHost::ReadKey() {
-  double lastEvent = MonotonicSeconds();
+// While the window is too small the game cannot be seen, so it stands still: no pause runs
+// down, no cue starts, and what is typed meanwhile answers nothing.
+void TerminalHost::HoldWhileTooSmall() {
   for (;;) {
     if (ServiceWakeUps()) Flush();
-    // While the window is too small the game waits unseen: keys stay queued in the terminal
-    // until it fits, and are read then.
-    if (!tooSmall_ && decoder_.HasKey()) return decoder_.TakeKey();
-    std::optional<double> settle = decoder_.SecondsUntilSettled();
-    const int timeout = tooSmall_ || !settle ? -1 : MillisecondsUp(*settle);
-    pollfd watch[2] = {{link_.inFd, static_cast<short>(tooSmall_ ? 0 : POLLIN), 0},
-                       {wakeReadFd_, POLLIN, 0}};
-    if (poll(watch, wakeReadFd_ >= 0 ? 2 : 1, timeout) < 0) {
-      if (errno == EINTR) continue;
+    if (!tooSmall_) return;
+    Pump(std::nullopt);
+  }
+}
+
+// Sleeps until the terminal sends something, a signal wakes the game, `alsoFd` is ready or
+// `seconds` pass (no limit when there are none), and takes in what the terminal sent, so keys
+// are read as they are typed, while the game pauses or a cue plays too: two keys typed apart
+// come in two reads, and ESC followed by a key in one read is Alt with it. True when `alsoFd`
+// is ready.
+bool TerminalHost::Pump(std::optional<double> seconds, int alsoFd) {
+  if (const std::optional<double> settle = decoder_.SecondsUntilSettled()) {
+    seconds = seconds ? std::min(*seconds, *settle) : *settle;
+  }
+  pollfd watch[3] = {{link_.inFd, POLLIN, 0}, {wakeReadFd_, POLLIN, 0}, {alsoFd, POLLIN, 0}};
+  timespec span{};
+  if (seconds) span = SleepSpan(*seconds);
+  if (ppoll(watch, 3, seconds ? &span : nullptr, nullptr) < 0) {
+    if (errno == EINTR || errno == EAGAIN) return false;
+    LoseInput();
+  }
+  const double now = MonotonicSeconds();
+  if (watch[0].revents & POLLIN) {
+    char bytes[256];
+    const ssize_t count = read(link_.inFd, bytes, sizeof bytes);
+    if (count > 0) {
+      decoderClock_ = now;
+      TakeIn(std::string_view(bytes, static_cast<size_t>(count)));
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
       LoseInput();
     }
-    const double now = MonotonicSeconds();
-    if (watch[0].revents & POLLIN) {
-      char bytes[256];
-      const ssize_t count = read(link_.inFd, bytes, sizeof bytes);
-      if (count > 0) {
-        decoder_.Feed(std::string_view(bytes, static_cast<size_t>(count)));
-      } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-        LoseInput();
-      }
-    } else if (watch[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      LoseInput();
-    } else {
-      decoder_.Tick(now - lastEvent);
+  } else if (watch[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    LoseInput();
+  } else {
+    decoder_.Tick(now - decoderClock_);
+    decoderClock_ = now;
+    TakeIn({});
+  }
+  return alsoFd >= 0 && (watch[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+// Keys decoded while the game cannot be seen are dropped: every answer is given to a question
+// on the screen.
+void TerminalHost::TakeIn(std::string_view bytes) {
+  if (!bytes.empty()) decoder_.Feed(bytes);
+  while (decoder_.HasKey()) {
+    std::string key = decoder_.TakeKey();
+    if (!tooSmall_) typed_.push_back(std::move(key));
+  }
+}
+
+std::string TerminalHost::ReadKey() {
+  for (;;) {
+    if (ServiceWakeUps()) Flush();
+    if (!tooSmall_ && !typed_.empty()) {
+      std::string key = std::move(typed_.front());
+      typed_.pop_front();
+      return key;
     }
-    lastEvent = now;
+    Pump(std::nullopt);
   }
 }
 
@@ -383,23 +460,31 @@ double TerminalHost::SecondsSinceMidnight() { return LocalSecondsSinceMidnight()
 std::string TerminalHost::TimeOfDayText() { return LocalTimeOfDayText(); }
 
 // Sleeps in the kernel for the whole span; a resize or a return from Ctrl-Z during it is
-// redrawn at once and the sleep goes on for what is left. A span longer than a day (a huge
-// /D asks for more seconds than a time_t holds, or for an endless wait) is slept a day at a
-// time, so it simply goes on sleeping.
+// redrawn at once and the sleep goes on for what is left. Time while the window is too small
+// does not count. A span longer than a day (a huge /D asks for more seconds than a time_t
+// holds, or for an endless wait) is slept a day at a time, so it simply goes on sleeping.
 void TerminalHost::Wait(double seconds) {
-  const double end = MonotonicSeconds() + seconds;
+  double left = seconds;
   for (;;) {
-    if (ServiceWakeUps()) Flush();
-    const double left = end - MonotonicSeconds();
+    HoldWhileTooSmall();
     if (left <= 0) return;
-    const timespec span = SleepSpan(left);
-    pollfd wake{wakeReadFd_, POLLIN, 0};
-    ppoll(&wake, wakeReadFd_ >= 0 ? 1 : 0, &span, nullptr);
+    const double start = MonotonicSeconds();
+    Pump(left);
+    left -= MonotonicSeconds() - start;
   }
 }
 
 void TerminalHost::RunCommand(const std::string& line) {
-  RunShellCommand(line);
+  HoldWhileTooSmall();
+  const int child = StartShellCommand(line);
+  const int watch = WatchChild(child);
+  if (watch >= 0) {
+    while (!Pump(std::nullopt, watch)) {
+      if (ServiceWakeUps()) Flush();
+    }
+    close(watch);
+  }
+  WaitForShellCommand(child);
   // A player may have reset the terminal through /dev/tty (stty sane): its echo may have
   // written on the screen, so the screen is drawn afresh once the modes are ours again.
   termios now{};

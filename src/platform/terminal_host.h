@@ -4,8 +4,12 @@
 
 #include <termios.h>
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/key_decoder.h"
@@ -27,13 +31,16 @@ struct TerminalLink {
 class TerminalHost : public Host {
  public:
   // The terminal on standard input and output, with the process's signal handling, atexit and
-  // terminate handlers set up to give it back. When either is not a terminal, says so on
-  // standard error and ends the program with status 2.
+  // terminate handlers set up to give it back, its key strings read from the terminfo entry
+  // TERM names, and the character locale chosen. When either is not a terminal, or TERM names
+  // one that cannot place the cursor, says so on standard error and ends the program with
+  // status 2 before anything is drawn.
   static std::unique_ptr<TerminalHost> Open(std::string commandTail);
 
   // A host on the given terminal descriptors that leaves the process's signals alone (tests
-  // drive one over a pseudo-terminal).
-  TerminalHost(int inFd, int outFd, std::string commandTail);
+  // drive one over a pseudo-terminal), reading the built-in key forms and the given strings.
+  TerminalHost(int inFd, int outFd, std::string commandTail,
+               std::vector<TerminalKey> terminalKeys = {});
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -53,12 +60,16 @@ class TerminalHost : public Host {
   bool WindowTooSmall() const { return tooSmall_; }
 
  private:
-  TerminalHost(int inFd, int outFd, std::string commandTail, bool ownsSignals);
+  TerminalHost(int inFd, int outFd, std::string commandTail, std::vector<TerminalKey> terminalKeys,
+               bool ownsSignals);
 
   void TakeTerminal();
   void CheckWindowSize();
   void AskToGrow();
   bool ServiceWakeUps();
+  void HoldWhileTooSmall();
+  bool Pump(std::optional<double> seconds, int alsoFd = -1);
+  void TakeIn(std::string_view bytes);
   void Flush();
   void Send(const std::string& bytes);
   [[noreturn]] void LoseInput();
@@ -69,8 +80,10 @@ class TerminalHost : public Host {
   std::string commandTail_;
   Glyphs glyphs_ = Glyphs::kAscii;
   KeyDecoder decoder_;
-  ScreenImage model_;  // what the game last presented
-  ScreenImage shown_;  // what the terminal shows
+  double decoderClock_ = 0;        // when the decoder last heard of the time
+  std::deque<std::string> typed_;  // keys typed while the game could be seen, not yet read
+  ScreenImage model_;              // what the game last presented
+  ScreenImage shown_;              // what the terminal shows
   bool needFullRedraw_ = true;
   bool tooSmall_ = false;
   bool tooSmallShown_ = false;

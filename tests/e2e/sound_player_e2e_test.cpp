@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/tmux_session.h"
@@ -81,6 +83,8 @@ TEST(SoundPlayerInTerminal, ABadlyBehavedPlayerNeitherShowsNorStealsNorBreaksThe
   // declines the quit, Esc opens it again, and "y" says farewell through the same player.
   tmux.Type("n");
   tmux.SendKeys({"Escape"});
+  // Typed apart, as a player does: ESC and y in one read would be Alt-Y.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
   tmux.Type("y");
   ASSERT_TRUE(tmux.WaitForText("STATUS=0", 30)) << tmux.Screen();
   EXPECT_EQ(tmux.Screen().find("NOISE"), std::string::npos) << tmux.Screen();

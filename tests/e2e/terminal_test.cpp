@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/tmux_session.h"
@@ -67,25 +70,27 @@ void WaitForTheQuestion(TmuxSession& tmux) {
   ASSERT_TRUE(tmux.WaitForText(kQuestion, 30)) << tmux.Screen();
 }
 
-TEST(Terminal, TitleShowsItsDoubleLineFrame) {
+// Box drawing where the terminal speaks UTF-8, by its locale or, where that locale is not
+// installed, by the locale's name; ASCII stand-ins elsewhere.
+TEST(Terminal, TitleFrameInBoxDrawingWhereTheTerminalSpeaksUtf8ElseInAscii) {
   RIGWAIN_REQUIRE_TMUX();
-  Game game;
-  TmuxSession tmux(PlayThenShowModes(), game.Dir());
-  WaitForTheQuestion(tmux);
-  EXPECT_EQ(tmux.TextAt(2, 37, 8), " Rigwain") << tmux.Screen();
-  const std::string frame = tmux.Row(4);
-  EXPECT_EQ(frame.rfind("╔═══", 0), 0u) << tmux.Screen();
-  EXPECT_NE(frame.find("╗"), std::string::npos) << tmux.Screen();
-  EXPECT_NE(tmux.Row(24).find(kQuestion), std::string::npos) << tmux.Screen();
-}
-
-TEST(Terminal, TitleFrameInAsciiWhereTheLocaleIsNotUtf8) {
-  RIGWAIN_REQUIRE_TMUX();
-  Game game;
-  TmuxSession tmux(PlayThenShowModes("C"), game.Dir());
-  WaitForTheQuestion(tmux);
-  EXPECT_EQ(tmux.Row(4).rfind("+===", 0), 0u) << tmux.Screen();
-  EXPECT_EQ(tmux.Screen().find("═"), std::string::npos) << tmux.Screen();
+  struct Case {
+    const char* locale;
+    const char* frameStart;
+  };
+  for (const Case& c : {Case{"C.UTF-8", "╔═══"}, Case{"xx_YY.UTF-8", "╔═══"}, Case{"C", "/==="}}) {
+    SCOPED_TRACE(c.locale);
+    Game game;
+    TmuxSession tmux(PlayThenShowModes(c.locale), game.Dir());
+    WaitForTheQuestion(tmux);
+    EXPECT_EQ(tmux.TextAt(2, 37, 8), " Rigwain") << tmux.Screen();
+    const std::string frame = tmux.Row(4);
+    EXPECT_EQ(frame.rfind(c.frameStart, 0), 0u) << tmux.Screen();
+    const bool boxes = c.frameStart == std::string("╔═══");
+    EXPECT_EQ(frame.find("╗") != std::string::npos, boxes) << tmux.Screen();
+    EXPECT_EQ(tmux.Screen().find('?'), std::string::npos) << "a glyph not shown " << tmux.Screen();
+    EXPECT_NE(tmux.Row(24).find(kQuestion), std::string::npos) << tmux.Screen();
+  }
 }
 
 TEST(Terminal, EscapeOpensTheQuitPromptAndYEndsTheGame) {
@@ -204,6 +209,56 @@ TEST(Terminal, SmallWindowAsksForMoreRoomThenRedraws) {
   ASSERT_TRUE(tmux.WaitForTextAt(22, 10, kQuitPrompt)) << tmux.Screen();
 }
 
+// At 80 x 24 the game cannot be seen, so it holds still until the window fits: the title's
+// pauses wait, its cue waits, and a key typed meanwhile answers nothing.
+TEST(Terminal, ASmallWindowHoldsTheGameUntilItFits) {
+  RIGWAIN_REQUIRE_TMUX();
+  Game game;
+  game.folder.WriteFile("rigwain.cfg", "touch\r\n");  // each cue leaves its file behind
+  TmuxSession tmux("env LC_ALL=C.UTF-8 ./rigwain /D20; echo STATUS=$?; stty -a; sleep 600",
+                   game.Dir(), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kTooSmall, 10)) << tmux.Screen();
+  // At /D20 the title's pauses come to 1.6 s: held longer than that, nothing may have moved.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  tmux.Type("y");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(game.folder.ReadFile("ttl.wav").has_value()) << "the title's cue played unseen";
+
+  tmux.Resize(80, 25);
+  const auto grown = std::chrono::steady_clock::now();
+  WaitForTheQuestion(tmux);
+  const std::chrono::duration<double> paused = std::chrono::steady_clock::now() - grown;
+  EXPECT_GE(paused.count(), 1.5) << "the title's pauses ran down while it could not be seen";
+  EXPECT_TRUE(game.folder.ReadFile("ttl.wav").has_value()) << "the title's cue never played";
+  // The y typed unseen did not answer: the question is still waiting.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_NE(tmux.Row(24).find(kQuestion), std::string::npos) << tmux.Screen();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForTextAt(22, 10, kQuitPrompt)) << tmux.Screen();
+  tmux.SendKeys({"y"});
+  ExpectTerminalGivenBack(tmux, "0");
+}
+
+// Alt-Y and Alt-Right, sent by the terminal as ESC and the key in one write, are extended keys
+// that no question takes, as on the PC; Esc and then y, typed apart, still leave the game.
+TEST(Terminal, AltKeysAnswerNothingWhileEscThenYLeaves) {
+  RIGWAIN_REQUIRE_TMUX();
+  Game game;
+  TmuxSession tmux(PlayThenShowModes(), game.Dir());
+  WaitForTheQuestion(tmux);
+  tmux.SendKeys({"M-y"});
+  tmux.SendKeys({"M-Right"});
+  tmux.SendKeys({"M-n"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(tmux.Screen().find(kQuitPrompt), std::string::npos) << tmux.Screen();
+  EXPECT_NE(tmux.Row(24).find(kQuestion), std::string::npos) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("STATUS="), std::string::npos) << tmux.Screen();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForTextAt(22, 10, kQuitPrompt)) << tmux.Screen();
+  tmux.SendKeys({"y"});
+  ExpectTerminalGivenBack(tmux, "0");
+}
+
 // Started with hang-ups ignored (as nohup does), the game keeps ignoring them.
 TEST(Terminal, HangupIgnoredAtStartStaysIgnored) {
   RIGWAIN_REQUIRE_TMUX();
@@ -217,6 +272,9 @@ TEST(Terminal, HangupIgnoredAtStartStaysIgnored) {
   ASSERT_TRUE(tmux.WaitForTextAt(22, 10, kQuitPrompt)) << "the hang-up ended it\n" << tmux.Screen();
   tmux.SendKeys({"y"});
   ExpectTerminalGivenBack(tmux, "0");
+  // The shell ignores hang-ups too, so ending the server would leave it and its sleep behind.
+  const int shell = std::atoi(tmux.Display("#{pane_pid}").c_str());
+  if (shell > 1) kill(-shell, SIGKILL);
 }
 
 // The keys as the terminal sends them, read back through the key echo program.
@@ -236,9 +294,12 @@ TEST(Terminal, FunctionAndCursorKeysAreDecoded) {
     const char* codes;
   };
   const std::vector<Press> presses = {
-      {"F1", "key 0 59"},   {"F10", "key 0 68"}, {"Up", "key 0 72"},  {"Left", "key 0 75"},
-      {"Home", "key 0 71"}, {"End", "key 0 79"}, {"DC", "key 0 83"},  {"NPage", "key 0 81"},
-      {"Escape", "key 27"}, {"y", "key 121"},    {"BSpace", "key 8"}, {"Enter", "key 13"},
+      {"F1", "key 0 59"},    {"F10", "key 0 68"},      {"Up", "key 0 72"},
+      {"Left", "key 0 75"},  {"Home", "key 0 71"},     {"End", "key 0 79"},
+      {"DC", "key 0 83"},    {"NPage", "key 0 81"},    {"Escape", "key 27"},
+      {"y", "key 121"},      {"BSpace", "key 8"},      {"Enter", "key 13"},
+      {"M-y", "key 0 21"},   {"M-Right", "key 0 157"}, {"S-F1", "key 0 84"},
+      {"C-Up", "key 0 141"}, {"M-Enter", "key 0 28"},  {"BTab", "key 0 15"},
   };
   int row = 3;
   for (const Press& press : presses) {
@@ -246,6 +307,44 @@ TEST(Terminal, FunctionAndCursorKeysAreDecoded) {
     EXPECT_TRUE(tmux.WaitForTextAt(row, 1, press.codes, 5)) << press.key << "\n" << tmux.Screen();
     EXPECT_EQ(tmux.Row(row), press.codes) << press.key << "\n" << tmux.Screen();
     ++row;
+  }
+#endif
+}
+
+// The terminal's own key strings, from the terminfo entry TERM names: on the FreeBSD console
+// F1 is ESC [ M and F4 ESC [ P, which elsewhere is F1. The bytes are sent as that terminal
+// would send them.
+TEST(Terminal, KeysFollowTheStringsOfTheTerminalNamedByTerm) {
+  RIGWAIN_REQUIRE_TMUX();
+#ifndef RIGWAIN_KEY_ECHO
+  GTEST_SKIP() << "\n*** the key echo program is not built: key decoding in tmux SKIPPED ***\n";
+#else
+  for (const char* term : {"cons25", "xterm"}) {
+    SCOPED_TRACE(term);
+    TmuxSession tmux(std::string("TERM=") + term + " LC_ALL=C.UTF-8 " + RIGWAIN_KEY_ECHO +
+                     "; sleep 600");
+    ASSERT_TRUE(tmux.WaitForText("Key echo", 10)) << tmux.Screen();
+    const bool cons25 = std::string(term) == "cons25";
+    struct Press {
+      std::vector<std::string> hex;
+      const char* codes;
+    };
+    const std::vector<Press> presses = {
+        {{"1b", "5b", "4d"}, cons25 ? "key 0 59" : ""},          // ESC [ M: F1 there, nothing here
+        {{"1b", "5b", "50"}, cons25 ? "key 0 62" : "key 0 59"},  // ESC [ P: F4 there, F1 here
+        {{"1b", "5b", "49"}, cons25 ? "key 0 73" : ""},          // ESC [ I: PgUp there
+        {{"1b", "4f", "50"}, "key 0 59"},                        // ESC O P: F1 in both
+    };
+    int row = 3;
+    for (const Press& press : presses) {
+      std::vector<std::string> args = {"send-keys", "-t", "main", "-H"};
+      args.insert(args.end(), press.hex.begin(), press.hex.end());
+      tmux.Tmux(args);
+      if (press.codes[0] == '\0') continue;  // a sequence this terminal does not send
+      EXPECT_TRUE(tmux.WaitForTextAt(row, 1, press.codes, 5)) << tmux.Screen();
+      EXPECT_EQ(tmux.Row(row), press.codes) << tmux.Screen();
+      ++row;
+    }
   }
 #endif
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace {
 using Keys = std::vector<std::string>;
 
 std::string F(int n) { return ExtendedKey(static_cast<char>(scan::kF1 + n - 1)); }
+std::string Scan(int code) { return ExtendedKey(static_cast<char>(code)); }
 const std::string kUp = ExtendedKey(scan::kUp);
 const std::string kDown = ExtendedKey(scan::kDown);
 const std::string kLeft = ExtendedKey(scan::kLeft);
@@ -21,6 +23,7 @@ const std::string kIns = ExtendedKey(scan::kIns);
 const std::string kDel = ExtendedKey(scan::kDel);
 const std::string kPgUp = ExtendedKey(scan::kPgUp);
 const std::string kPgDn = ExtendedKey(scan::kPgDn);
+const std::string kNoPcKey = ExtendedKey(scan::kNoPcKey);
 const std::string kEsc = "\x1b";
 
 Keys Drain(KeyDecoder& decoder) {
@@ -30,16 +33,14 @@ Keys Drain(KeyDecoder& decoder) {
 }
 
 // All at once, as a terminal writes a key's sequence in one go; then silence.
-Keys DecodeAtOnce(const std::string& bytes) {
-  KeyDecoder decoder;
+Keys DecodeAtOnce(const std::string& bytes, KeyDecoder decoder = KeyDecoder()) {
   decoder.Feed(bytes);
   decoder.Tick(KeyDecoder::kEscDelay);
   return Drain(decoder);
 }
 
-// One byte at a time with short gaps between them, as over a slow link.
-Keys DecodeTrickling(const std::string& bytes) {
-  KeyDecoder decoder;
+// One byte a read with short gaps between them, as over a slow link, or as keys typed apart.
+Keys DecodeTrickling(const std::string& bytes, KeyDecoder decoder = KeyDecoder()) {
   for (char c : bytes) {
     decoder.Feed(static_cast<unsigned char>(c));
     decoder.Tick(KeyDecoder::kEscDelay / 3);
@@ -52,12 +53,16 @@ struct Case {
   const char* what;
   std::string bytes;
   Keys keys;
+  // What the same bytes give one a read, where that differs: ESC and a key in two reads are
+  // the Esc key and that key.
+  std::optional<Keys> apart = std::nullopt;
 };
 
-void ExpectDecodes(const std::vector<Case>& cases) {
+void ExpectDecodes(const std::vector<Case>& cases, const std::vector<TerminalKey>& own = {}) {
   for (const Case& c : cases) {
-    EXPECT_EQ(DecodeAtOnce(c.bytes), c.keys) << c.what << " (all at once)";
-    EXPECT_EQ(DecodeTrickling(c.bytes), c.keys) << c.what << " (a byte at a time)";
+    EXPECT_EQ(DecodeAtOnce(c.bytes, KeyDecoder(own)), c.keys) << c.what << " (all at once)";
+    EXPECT_EQ(DecodeTrickling(c.bytes, KeyDecoder(own)), c.apart.value_or(c.keys))
+        << c.what << " (a byte a read)";
   }
 }
 
@@ -86,11 +91,33 @@ TEST(KeyDecoder, XtermKeys) {
       {"application cursor keys", "\x1bOA\x1bOB\x1bOC\x1bOD", {kUp, kDown, kRight, kLeft}},
       {"Home End", "\x1b[H\x1b[F\x1bOH\x1bOF", {kHome, kEnd, kHome, kEnd}},
       {"editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {kIns, kDel, kPgUp, kPgDn}},
-      {"Ctrl-Up", "\x1b[1;5A", {kUp}},
-      {"Shift-F1", "\x1b[1;2P", {F(1)}},
-      {"Ctrl-F5", "\x1b[15;5~", {F(5)}},
-      {"Alt-Del", "\x1b[3;3~", {kDel}},
-      {"old xterm Shift-F1", "\x1bO2P", {F(1)}},
+      {"Shift-Tab", "\x1b[Z", {Scan(15)}},
+  });
+}
+
+// Shift, Ctrl and Alt as the PC gives them: Alt before Ctrl before Shift, and Shift with a
+// cursor key is the cursor key.
+TEST(KeyDecoder, ModifiedKeysGiveThePcsCodes) {
+  ExpectDecodes({
+      {"Shift-F1 Ctrl-F1 Alt-F1", "\x1b[1;2P\x1b[1;5P\x1b[1;3P", {Scan(84), Scan(94), Scan(104)}},
+      {"Shift-F10 Ctrl-F10 Alt-F10",
+       "\x1b[21;2~\x1b[21;5~\x1b[21;3~",
+       {Scan(93), Scan(103), Scan(113)}},
+      {"Shift-F12 Ctrl-F11 Alt-F12",
+       "\x1b[24;2~\x1b[23;5~\x1b[24;3~",
+       {Scan(136), Scan(137), Scan(140)}},
+      {"Shift-Up is Up", "\x1b[1;2A", {kUp}},
+      {"Ctrl-Up Ctrl-Left Ctrl-PgDn",
+       "\x1b[1;5A\x1b[1;5D\x1b[6;5~",
+       {Scan(141), Scan(115), Scan(118)}},
+      {"Alt-Right Alt-Home Alt-Del",
+       "\x1b[1;3C\x1b[1;3H\x1b[3;3~",
+       {Scan(157), Scan(151), Scan(163)}},
+      {"Ctrl wins over Shift", "\x1b[1;6D", {Scan(115)}},
+      {"Alt wins over Ctrl", "\x1b[1;7D", {Scan(155)}},
+      {"Meta is Alt", "\x1b[1;9C", {Scan(157)}},
+      {"old xterm and konsole Shift-F1", "\x1bO2P", {Scan(84)}},
+      {"GNOME Ctrl-F2", "\x1bO1;5Q", {Scan(95)}},
   });
 }
 
@@ -99,11 +126,27 @@ TEST(KeyDecoder, Vt220AndRxvtKeys) {
       {"F1..F4", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {F(1), F(2), F(3), F(4)}},
       {"Home End", "\x1b[1~\x1b[4~", {kHome, kEnd}},
       {"rxvt Home End", "\x1b[7~\x1b[8~", {kHome, kEnd}},
-      {"rxvt Ctrl-F1", "\x1b[11^", {F(1)}},
+      {"rxvt Ctrl-F1", "\x1b[11^", {Scan(94)}},
       {"rxvt Shift-Ins", "\x1b[2$", {kIns}},
-      {"rxvt Ctrl-Shift-Home", "\x1b[7@", {kHome}},
+      {"rxvt Ctrl-Shift-Home", "\x1b[7@", {Scan(119)}},
       {"rxvt Shift-Up", "\x1b[a", {kUp}},
-      {"rxvt Ctrl-Left", "\x1bOd", {kLeft}},
+      {"rxvt Ctrl-Left", "\x1bOd", {Scan(115)}},
+      {"rxvt Shift-F11", "\x1b[23$", {Scan(135)}},
+      // The Linux console, rxvt and putty send Shift with F3 to F10 as a vt220's F13 to F20.
+      {"Shift-F3 Shift-F4", "\x1b[25~\x1b[26~", {Scan(86), Scan(87)}},
+      {"Shift-F5 .. Shift-F10",
+       "\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~",
+       {Scan(88), Scan(89), Scan(90), Scan(91), Scan(92), Scan(93)}},
+      {"rxvt Ctrl-Shift-F3", "\x1b[25^", {Scan(96)}},
+  });
+}
+
+// A keypad in application mode sends its keys as SS3 sequences: they are the keys on it.
+TEST(KeyDecoder, KeypadInApplicationModeTypesItsKeys) {
+  ExpectDecodes({
+      {"digits", "\x1bOp\x1bOq\x1bOu\x1bOy", {"0", "1", "5", "9"}},
+      {"Enter ends a typed number", "7\x1bOM", {"7", "\r"}},
+      {"signs", "\x1bOk\x1bOm\x1bOn\x1bOj\x1bOo\x1bOX", {"+", "-", ".", "*", "/", "="}},
   });
 }
 
@@ -120,27 +163,128 @@ TEST(KeyDecoder, OtherSequencesAreSwallowedWhole) {
   ExpectDecodes({
       {"bracketed paste marks", "\x1b[200~y\x1b[201~", {"y"}},
       {"unknown number", "\x1b[99~q", {"q"}},
-      {"Shift-Tab", "\x1b[Zq", {"q"}},
       {"device attributes answer", "\x1b[?1;2cq", {"q"}},
       {"mouse report", "\x1b[<0;12;5Mq", {"q"}},
-      {"keypad Enter in application mode", "\x1bOMq", {"q"}},
       {"keypad centre", "\x1b[Eq", {"q"}},
+      {"unknown SS3 key", "\x1bOzq", {"q"}},
       {"unknown Linux console key", "\x1b[[Zq", {"q"}},
       {"intermediate byte", "\x1b[1 q", {}},
   });
 }
 
+// Terminals send Alt with a key as ESC and the key in one write. On the PC that was one
+// extended key, which no question takes: a stray Alt-Y must not quit. ESC and a key in two
+// reads were typed apart: the Esc key, then the key.
+TEST(KeyDecoder, EscapeAndAKeyInOneReadAreAltWithTheKey) {
+  ExpectDecodes({
+      {"Alt-Y", "\x1by", {Scan(21)}, Keys{kEsc, "y"}},
+      {"Alt-Shift-Y", "\x1bY", {Scan(21)}, Keys{kEsc, "Y"}},
+      {"Alt-N Alt-Q Alt-M",
+       "\x1bn\x1bq\x1bm",
+       {Scan(49), Scan(16), Scan(50)},
+       Keys{kEsc, "n", kEsc, "q", kEsc, "m"}},
+      {"Alt-1 Alt-! Alt-0 Alt-=",
+       "\x1b"
+       "1\x1b!\x1b"
+       "0\x1b=",
+       {Scan(120), Scan(120), Scan(129), Scan(131)},
+       Keys{kEsc, "1", kEsc, "!", kEsc, "0", kEsc, "="}},
+      {"Alt-; Alt-, Alt-/",
+       "\x1b;\x1b,\x1b/",
+       {Scan(39), Scan(51), Scan(53)},
+       Keys{kEsc, ";", kEsc, ",", kEsc, "/"}},
+      {"Alt-Enter Alt-Backspace Alt-Tab",
+       "\x1b\r\x1b\x7f\x1b\t",
+       {Scan(28), Scan(14), Scan(165)},
+       Keys{kEsc, "\r", kEsc, "\b", kEsc, "\t"}},
+      {"Alt-Esc", "\x1b\x1b", {Scan(1)}, Keys{kEsc, kEsc}},
+      {"Alt-[ then silence", "\x1b[", {Scan(26)}, Keys{kEsc, "["}},
+      {"Alt-O then silence", "\x1bO", {Scan(24)}, Keys{kEsc, "O"}},
+      {"Alt with keys the PC gives no Alt code",
+       "\x1b \x1b\x01",
+       {kNoPcKey, kNoPcKey},
+       Keys{kEsc, " ", kEsc, "\x01"}},
+      {"Alt with a character beyond ASCII", "\x1b\xc3\xa9x", {kNoPcKey, "x"}, Keys{kEsc, "?", "x"}},
+      {"Alt-Right", "\x1b\x1b[C", {Scan(157)}, Keys{kEsc, kRight}},
+      {"Alt-F1 in three forms",
+       "\x1b\x1bOP\x1b\x1b[[A\x1b\x1b[11~",
+       {Scan(104), Scan(104), Scan(104)},
+       Keys{kEsc, F(1), kEsc, F(1), kEsc, F(1)}},
+      {"Alt-Ctrl-F5", "\x1b\x1b[15;5~", {Scan(108)}, Keys{kEsc, Scan(98)}},
+      {"Alt-Esc then a key", "\x1b\x1by", {Scan(1), "y"}, Keys{kEsc, kEsc, "y"}},
+      {"keys around Alt", "a\x1byb", {"a", Scan(21), "b"}, Keys{"a", kEsc, "y", "b"}},
+  });
+}
+
 TEST(KeyDecoder, EscapeNextToOtherKeys) {
   ExpectDecodes({
-      {"Esc then a letter", "\x1bx", {kEsc, "x"}},
-      {"Esc then y (the quit answer)", "\x1by", {kEsc, "y"}},
-      {"Esc then Enter", "\x1b\r", {kEsc, "\r"}},
-      {"Esc Esc", "\x1b\x1b", {kEsc, kEsc}},
-      {"Esc then a sequence", "\x1b\x1b[A", {kEsc, kUp}},
       {"a control byte breaks a sequence off and still counts", "\x1b[1\r", {"\r"}},
       {"Esc inside a sequence starts a new one", "\x1b[1\x1bOP", {F(1)}},
       {"keys around a sequence", "ab\x1bOPc", {"a", "b", F(1), "c"}},
   });
+}
+
+// Esc, then y typed as a second keystroke: the quit prompt's answer, however soon it comes.
+TEST(KeyDecoder, EscapeThenAKeyInALaterReadAreTwoKeys) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b");
+  decoder.Tick(0.005);
+  decoder.Feed("y");
+  EXPECT_EQ(Drain(decoder), (Keys{kEsc, "y"}));
+  decoder.Feed("\x1b");
+  decoder.Tick(KeyDecoder::kEscDelay);
+  decoder.Feed("y");
+  EXPECT_EQ(Drain(decoder), (Keys{kEsc, "y"}));
+}
+
+// Strings of the terminal's own, as its terminfo entry gives them, win over the built-in forms
+// where both read the same bytes; the built-in forms read the rest.
+TEST(KeyDecoder, TheTerminalsOwnStringsWinOverTheBuiltInForms) {
+  const std::vector<TerminalKey> own = {
+      {"\x1b[M", NamedKey::kF1},
+      {"\x1b[P", NamedKey::kF4},
+      {"\x1bOt", NamedKey::kF5},
+      {"\x1b"
+       "A",
+       NamedKey::kUp},
+      {"\x1b[[", NamedKey::kF6},
+      {"\x1b[[Q", NamedKey::kF7},
+      {"\x1b\t", NamedKey::kBackTab},
+      {"\x1b[Y", NamedKey::kF1, mod::kShift},
+      {"\x1b[P", NamedKey::kF9},  // named twice: the first name wins
+      {"\x1b[", NamedKey::kF10},  // an introducer alone would swallow every sequence
+      {"\x7f", NamedKey::kDel},   // a single byte stays what it always is
+  };
+  ExpectDecodes(
+      {
+          {"own F1 and F4", "\x1b[M\x1b[P", {F(1), F(4)}},
+          {"own F5 where the keypad would type 4", "\x1bOt", {F(5)}},
+          {"own Up where Alt-A would be read",
+           "\x1b"
+           "A",
+           {kUp}},
+          {"own Shift-F1", "\x1b[Y", {Scan(84)}},
+          {"own Shift-Tab where Alt-Tab would be read", "\x1b\t", {Scan(15)}},
+          {"the longer of two own strings", "\x1b[[Q", {F(7)}},
+          {"the shorter one, then silence", "\x1b[[", {F(6)}},
+          {"the shorter one, then a key", "\x1b[[x", {F(6), "x"}},
+          {"own strings win over the Linux console's", "\x1b[[A", {F(6), "A"}},
+          {"built-in forms read the rest",
+           "\x1bOP\x1b[1;5A\x1b[15~\x1b[D",
+           {F(1), Scan(141), F(5), kLeft}},
+          {"Alt with an own string", "\x1b\x1b[P", {Scan(107)}, Keys{kEsc, F(4)}},
+          {"Alt with an own string that starts like Alt",
+           "\x1b\x1b"
+           "A",
+           {Scan(152)},
+           Keys{kEsc, kUp}},
+          {"Alt with a key", "\x1by", {Scan(21)}, Keys{kEsc, "y"}},
+          {"Alt-Right", "\x1b\x1b[C", {Scan(157)}, Keys{kEsc, kRight}},
+          {"a lone Esc", "\x1b", {kEsc}},
+          {"Backspace stays Backspace", "\x7f", {"\b"}},
+          {"an introducer is no key", "\x1b[Bq", {kDown, "q"}},
+      },
+      own);
 }
 
 TEST(KeyDecoder, TypedCharactersBeyondAsciiReadAsOneQuestionMark) {
@@ -188,8 +332,8 @@ TEST(KeyDecoder, SilenceSettlesWhatIsHeld) {
     Keys keys;
   };
   const std::vector<Timed> cases = {
-      {"ESC [ alone is Esc and [", "\x1b[", {kEsc, "["}},
-      {"ESC O alone is Esc and O", "\x1bO", {kEsc, "O"}},
+      {"ESC [ in one read, alone, is Alt-[", "\x1b[", {Scan(26)}},
+      {"ESC O in one read, alone, is Alt-O", "\x1bO", {Scan(24)}},
       {"a sequence cut short types nothing", "\x1b[15", {}},
       {"a Linux console key cut short types nothing", "\x1b[[", {}},
   };
@@ -230,7 +374,11 @@ TEST(KeyDecoder, ValidKeys) {
   EXPECT_TRUE(IsValidKey(F(1)));
   EXPECT_TRUE(IsValidKey(ExtendedKey(scan::kF12)));
   EXPECT_FALSE(IsValidKey(std::string(1, '\0')));
+  EXPECT_TRUE(IsValidKey(Scan(21)));
+  EXPECT_TRUE(IsValidKey(Scan(163)));
+  EXPECT_TRUE(IsValidKey(kNoPcKey));
   EXPECT_FALSE(IsValidKey(ExtendedKey(74)));
+  EXPECT_FALSE(IsValidKey(ExtendedKey(0)));
   EXPECT_FALSE(IsValidKey("ab"));
   EXPECT_FALSE(IsValidKey(""));
 }

@@ -68,11 +68,15 @@ TEST_F(Render, CellGlyphs) {
   const std::vector<Case> cases = {
       {U'A', "A", "A"},
       {U' ', " ", " "},
-      {U'╔', "╔", "+"},
-      {U'╗', "╗", "+"},
-      {U'╚', "╚", "+"},
+      {U'╔', "╔", "/"},
+      {U'╗', "╗", "\\"},
+      {U'╚', "╚", "\\"},
+      {U'╝', "╝", "/"},
       {U'╬', "╬", "+"},
-      {U'┌', "┌", "+"},
+      {U'╠', "╠", "+"},
+      {U'┌', "┌", "/"},
+      {U'┘', "┘", "/"},
+      {U'╮', "╮", "\\"},
       {U'┼', "┼", "+"},
       {U'═', "═", "="},
       {U'─', "─", "-"},
@@ -204,16 +208,17 @@ TEST_F(Render, DiffTable) {
   }
 }
 
+// Corners as slants: a frame with rounded corners, and the title's staircases as diagonals.
 TEST_F(Render, AsciiStandInsForTheTitleFrame) {
   ScreenImage wanted = Blank(1, 1);
-  Write(wanted, 4, 1, U"╔═══╗");
-  Write(wanted, 5, 1, U"║é  ║");
-  Write(wanted, 6, 1, U"╚═══╝");
+  Write(wanted, 4, 1, U"╔═══╗ ╚╗╚╗   ╔╗");
+  Write(wanted, 5, 1, U"║é  ║  ╚╗╚╗ ╔╝╚╗");
+  Write(wanted, 6, 1, U"╚═══╝ ╔╝╔╝");
   VtScreen vt;
   vt.Apply(RenderFull(wanted, Glyphs::kAscii));
-  EXPECT_EQ(vt.Row(4).substr(0, 5), "+===+");
-  EXPECT_EQ(vt.Row(5).substr(0, 5), "|?  |");
-  EXPECT_EQ(vt.Row(6).substr(0, 5), "+===+");
+  EXPECT_EQ(vt.Row(4).substr(0, 16), "/===\\ \\\\\\\\   /\\ ");
+  EXPECT_EQ(vt.Row(5).substr(0, 16), "|?  |  \\\\\\\\ //\\\\");
+  EXPECT_EQ(vt.Row(6).substr(0, 16), "\\===/ ////      ");
 }
 
 TEST_F(Render, FullFrameClearsAndDrawsEverything) {

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -13,7 +14,11 @@
 #include <chrono>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/vt_screen.h"
 
@@ -224,6 +229,148 @@ TEST_F(TerminalHostTest, LargerWindowIsLeftAsItIs) {
   EXPECT_FALSE(host.WindowTooSmall());
   host.Present(ScreenImage{});
   EXPECT_EQ(pty.Output().find("\x1b[8;"), std::string::npos);
+}
+
+// Keys typed while the game pauses or a cue plays are read as they come, so ESC and a key
+// typed apart stay two keys (the Esc of the quit prompt, then its answer) and are not taken
+// for Alt with the key, which a terminal sends in one write.
+TEST_F(TerminalHostTest, KeysTypedWhileTheGameIsBusyAreReadAsTheyCome) {
+  Pty pty;
+  TerminalHost host(pty.terminal, pty.terminal, "");
+  auto typeApart = [&] {
+    std::thread typist([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      pty.Type("\x1b");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      pty.Type("y");
+    });
+    return typist;
+  };
+  std::thread typist = typeApart();
+  host.Wait(0.4);
+  typist.join();
+  EXPECT_EQ(host.ReadKey(), "\x1b") << "during a pause";
+  EXPECT_EQ(host.ReadKey(), "y");
+
+  typist = typeApart();
+  host.RunCommand("sleep 0.4");
+  typist.join();
+  EXPECT_EQ(host.ReadKey(), "\x1b") << "during a cue";
+  EXPECT_EQ(host.ReadKey(), "y");
+
+  pty.Type("\x1by");
+  EXPECT_EQ(host.ReadKey(), ExtendedKey(21)) << "Alt-Y, sent in one write";
+}
+
+// A child playing the game on the pseudo-terminal as its controlling terminal, so a resize
+// reaches it as SIGWINCH, as in a real window; its report comes back through a pipe.
+struct GameOnPty {
+  pid_t pid = -1;
+  int report = -1;
+
+  template <typename Play>
+  GameOnPty(const Pty& pty, Play play) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(pipeFds[0]);
+      setsid();
+      ioctl(pty.terminal, TIOCSCTTY, 0);
+      dup2(pty.terminal, STDIN_FILENO);
+      dup2(pty.terminal, STDOUT_FILENO);
+      const std::string said = play();
+      [[maybe_unused]] ssize_t n = write(pipeFds[1], said.data(), said.size());
+      _exit(0);
+    }
+    close(pipeFds[1]);
+    report = pipeFds[0];
+  }
+  // What the child reported, once it ended; the terminal's output is drained meanwhile.
+  std::string Report(const Pty& pty, int* status) {
+    std::string said;
+    char buffer[4096];
+    for (;;) {
+      pollfd ready[2] = {{report, POLLIN, 0}, {pty.master, POLLIN, 0}};
+      if (poll(ready, 2, 10000) <= 0) break;
+      if (ready[1].revents & POLLIN) [[maybe_unused]]
+        ssize_t n = read(pty.master, buffer, sizeof buffer);
+      if (ready[0].revents & (POLLIN | POLLHUP)) {
+        const ssize_t n = read(report, buffer, sizeof buffer);
+        if (n <= 0) break;
+        said.append(buffer, static_cast<size_t>(n));
+      }
+    }
+    close(report);
+    waitpid(pid, status, 0);
+    return said;
+  }
+};
+
+// While the window is smaller than the game, the game stands still: the pause does not run
+// down, the cue waits, and the key typed meanwhile is dropped, since no question was in view.
+TEST_F(TerminalHostTest, ASmallWindowHoldsTheGameStill) {
+  namespace fs = std::filesystem;
+  const fs::path cue = fs::temp_directory_path() / ("rigwain-held-cue-" + std::to_string(getpid()));
+  fs::remove(cue);
+  Pty pty(80, 24);
+  GameOnPty game(pty, [&] {
+    setenv("TERM", "xterm", 1);
+    auto host = TerminalHost::Open("");
+    host->Wait(0.5);
+    const double waited = Now();  // the steady clock is the machine's, the same in both
+    host->RunCommand("touch '" + cue.string() + "'");
+    return std::to_string(waited) + " " + host->ReadKey();
+  });
+  ASSERT_GT(game.pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  pty.Type("y");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(cue)) << "the cue played while the game could not be seen";
+  const double grown = Now();
+  winsize size{};
+  size.ws_col = kCols;
+  size.ws_row = kRows;
+  ASSERT_EQ(ioctl(pty.master, TIOCSWINSZ, &size), 0);
+  for (int i = 0; i < 100 && !fs::exists(cue); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(fs::exists(cue)) << "the cue did not play once the window fitted";
+  pty.Type("n");
+  int status = -1;
+  const std::string said = game.Report(pty, &status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  double waitEnded = 0;
+  char key[8] = {};
+  ASSERT_EQ(std::sscanf(said.c_str(), "%lf %7s", &waitEnded, key), 2) << said;
+  EXPECT_GE(waitEnded - grown, 0.45) << "the pause ran down while the window was too small";
+  EXPECT_STREQ(key, "n") << "a key typed while the game could not be seen answered";
+  fs::remove(cue);
+}
+
+// A terminal that cannot place the cursor is refused with one line before anything is drawn.
+TEST_F(TerminalHostTest, RefusesATerminalThatCannotPlaceTheCursor) {
+  Pty pty;
+  int errors[2];
+  ASSERT_EQ(pipe(errors), 0);
+  GameOnPty game(pty, [&] {
+    dup2(errors[1], STDERR_FILENO);
+    setenv("TERM", "dumb", 1);
+    TerminalHost::Open("");
+    return std::string("opened");
+  });
+  close(errors[1]);
+  int status = -1;
+  EXPECT_EQ(game.Report(pty, &status), "");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  char said[512] = {};
+  const ssize_t n = read(errors[0], said, sizeof said - 1);
+  close(errors[0]);
+  const std::string line(said, n > 0 ? static_cast<size_t>(n) : 0);
+  EXPECT_NE(line.find("TERM=dumb"), std::string::npos) << line;
+  EXPECT_NE(line.find("cannot place the cursor"), std::string::npos) << line;
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
+  EXPECT_EQ(pty.Output(), "") << "drawn on before it was refused";
 }
 
 TEST(TerminalHostDeathTest, LostTerminalEndsTheGame) {

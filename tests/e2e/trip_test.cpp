@@ -68,7 +68,8 @@ struct Plan {
   char cargo = '3';  // the mail is never late and never spoils
   char route = 'm';
   int speed = 55;
-  bool stops = true;  // stops at every truck stop, buys fuel, sleeps when tired
+  bool stops = true;   // stops for fuel or sleep, not at every offer
+  bool sleeps = true;  // sleeps at a stop when due
   char startOver = 'y';
 };
 
@@ -171,7 +172,7 @@ class Driver {
       Line(std::to_string(plan_.speed));
     } else if (EndsWith(asked, "Do you want to stop ( Y or N ) ? ")) {
       // A stop costs an hour: only for a tank under half full or a driver due for sleep.
-      const bool due = GaugedFuel(look) < 110 || sinceSleep_ >= 13;
+      const bool due = GaugedFuel(look) < 110 || (plan_.sleeps && sinceSleep_ >= 13);
       Key(plan_.stops && due ? 'y' : 'n');
     } else if (EndsWith(asked, "? ") && StartsWith(row, "     How many gallons do you want")) {
       const int gallons = 195 - fuelAtStop_;
@@ -181,7 +182,7 @@ class Driver {
     } else if (EndsWith(asked, "( N or R )")) {
       Key('n');
     } else if (EndsWith(asked, "Do you want to get some sleep ( Y or N ) ? ")) {
-      Key(sinceSleep_ >= 13 ? 'y' : 'n');
+      Key(plan_.sleeps && sinceSleep_ >= 13 ? 'y' : 'n');
     } else if (EndsWith(asked, "? ") && StartsWith(row, "     How many hours of rest")) {
       sinceSleep_ = 0;
       Line("8");
@@ -227,24 +228,33 @@ std::string Joined(const std::vector<std::string>& rows) {
 
 class WholeTrip : public ::testing::TestWithParam<char> {};
 
-// A careful driver at 55 who stops, buys fuel and sleeps reaches New York with a profit. A blizzard
-// can still put even a careful driver in the ditch: then the driver starts over and tries again.
+// A careful driver at 55 who stops, buys fuel and sleeps reaches New York with a profit. A
+// blizzard can still put even a careful driver in the ditch: then the driver starts over and
+// tries again. A first trip that ends at a loss is bankruptcy and ends the game; so rare a bad
+// trip is given a new game, twice at most.
 TEST_P(WholeTrip, FromTheTitleToTheSettlementAndOnIntoTheNextTrip) {
   RIGWAIN_REQUIRE_TMUX();
-  Game game;
-  TmuxSession tmux("LC_ALL=C.UTF-8 ./rigwain /D1", game.Dir());
   Plan plan;
   plan.route = GetParam();
-  Driver driver(tmux, plan);
-  const bool arrived = driver.Drive(
-      [](const Log& log) {
-        // The next trip's title after the settlement, or a few tries undone by accidents.
-        return log.titlesAfterSettlement == 1 || log.accidents >= 3;
-      },
-      240);
-  ASSERT_TRUE(arrived) << driver.failure();
-  ASSERT_EQ(driver.log().settlements, 1) << "three accidents in a row at 55";
-  const std::string settlement = Joined(driver.log().settlementScreen);
+  Log log;
+  for (int game = 1; game <= 3; ++game) {
+    Game folder;
+    TmuxSession tmux("LC_ALL=C.UTF-8 ./rigwain /D1", folder.Dir());
+    Driver driver(tmux, plan);
+    const bool arrived = driver.Drive(
+        [](const Log& log) {
+          // The next trip's title after the settlement, or a few tries undone by accidents.
+          return log.titlesAfterSettlement == 1 || log.accidents >= 3;
+        },
+        240);
+    log = driver.log();
+    if (arrived) break;
+    ASSERT_NE(driver.failure().find("     You are bankrupt !!!"), std::string::npos)
+        << driver.failure();
+  }
+  ASSERT_EQ(log.settlements, 1) << "three accidents in a row at 55, or three bad trips";
+  ASSERT_EQ(log.titlesAfterSettlement, 1);
+  const std::string settlement = Joined(log.settlementScreen);
   // RIGWAIN_SHOW_SETTLEMENT=1 prints the settlement screen the driver saw.
   if (std::getenv("RIGWAIN_SHOW_SETTLEMENT")) std::cout << settlement;
   EXPECT_NE(settlement.find(" You completed the trip in"), std::string::npos) << settlement;
@@ -253,7 +263,7 @@ TEST_P(WholeTrip, FromTheTitleToTheSettlementAndOnIntoTheNextTrip) {
       << settlement;
   EXPECT_NE(settlement.find("Your net profit this trip was $"), std::string::npos) << settlement;
   EXPECT_NE(settlement.find("     Trip expenses totaled $"), std::string::npos) << settlement;
-  EXPECT_GT(driver.log().hours, 30);
+  EXPECT_GT(log.hours, 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, WholeTrip, ::testing::Values('n', 'm', 's'),
@@ -263,9 +273,10 @@ INSTANTIATE_TEST_SUITE_P(Routes, WholeTrip, ::testing::Values('n', 'm', 's'),
                                                                   : "Southern");
                          });
 
-// A driver who never stops grows exhausted at 51 on the northern road (just under the speed
+// A driver who never sleeps grows exhausted at 51 on the northern road (just under the speed
 // the police watch there, and too slow for any radar) and, in the northern weather, sooner or
-// later wrecks the rig; y starts over at the title.
+// later wrecks the rig; y starts over at the title. The driver still buys fuel, so a trip that
+// does arrive pays its way and the next one begins.
 TEST(WholeTripEnding, AnAccidentsStartOverAnsweredYesGoesBackToTheTitle) {
   RIGWAIN_REQUIRE_TMUX();
   Game game;
@@ -273,7 +284,7 @@ TEST(WholeTripEnding, AnAccidentsStartOverAnsweredYesGoesBackToTheTitle) {
   Plan plan;
   plan.route = 'n';
   plan.speed = 51;
-  plan.stops = false;
+  plan.sleeps = false;
   Driver driver(tmux, plan);
   int titlesAtAccident = 0;
   const bool done = driver.Drive(

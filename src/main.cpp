@@ -20,7 +20,8 @@ constexpr const char* kUsage =
 
 Rigwain: haul a load from the Los Angeles trucking terminal to a warehouse in
 New York, one hour at a time, on an 80 x 25 PC console inside your terminal.
-Standard input and output must be a terminal of at least 80 columns by 25 rows.
+Standard input and output must be a terminal of at least 80 columns by 25 rows
+that can place its cursor (TERM=dumb is refused).
 
   /Dnnnn     scale every pause: the (up to four) characters after /D are a
              percentage, so /D50 halves the pauses and /D200 doubles them;

@@ -6,6 +6,11 @@ namespace rw {
 
 // The truck stop, offered every fourth hour: fuel, a tire when the spare is used, sleep.
 void TruckStop();
+// The hours a rest leaves on the 16-bit clock for the rest of the trip. Without resting, a trip
+// adds no more than about 3,700: some 350 hours on the road at 20 MPH, each with at most ten
+// hours of flats, tow trucks, barrels and stops, then the waypoints' waits and the warehouse's
+// night.
+constexpr int kHoursKeptForTheRoad = 4000;
 
 // The police: the hourly speeding roll, the stop itself, radar and construction waypoints.
 void SpeedingCheck();

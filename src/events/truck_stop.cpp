@@ -33,11 +33,12 @@ double MostGallonsPayable(int priceCents) {
 }
 
 // A rest of an hour or more must leave the clock and the sleep count within their 16-bit
-// range, the clock with room for the hour of one more stop; a shorter rest is no sleep and is
-// never refused.
+// range, and the clock with room for the rest of the trip: the hours still to come after a rest
+// are not typed at any question, so nothing could refuse them later. A shorter rest is no sleep
+// and is never refused.
 double LongestRest() {
-  const double room =
-      std::min(kMostHours - 1.0 - state.elapsedHours, kMostHours - state.sleepTotal);
+  const double room = std::min(kMostHours - kHoursKeptForTheRoad - state.elapsedHours,
+                               kMostHours - state.sleepTotal);
   return std::max(room, static_cast<double>(std::nextafter(1.0f, 0.0f)));
 }
 

@@ -474,10 +474,10 @@ TEST_F(TruckStopTest, ARestThatWouldOverflowTheClockOrTheSleepCountIsRefused) {
     int16_t elapsedAfter;
     int16_t sleepTotalAfter;
   } cases[] = {
-      // The clock keeps an hour for one more stop; the sleep count may reach the top.
-      {30011, 7, "2754.5", "2754", 32766, 2761},
+      // The clock keeps its room for the rest of the trip; the sleep count may reach the top.
+      {24011, 7, "4755.5", "4755", 32767 - kHoursKeptForTheRoad, 4762},
       {1000, 32000, "767.01", "767", 1768, 32767},
-      {32766, 7, "1", "0.9", 32767, 7},  // no room left: only no sleep at all
+      {32766 - kHoursKeptForTheRoad, 7, "1", "0.9", 32767 - kHoursKeptForTheRoad, 7},  // no room
       {13, 7, "1e30", "1", 15, 8},
   };
   for (const Case& c : cases) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "events/events.h"
 #include "shell/console.h"
 #include "shell/control.h"
 #include "shell/machine.h"
@@ -41,8 +42,9 @@ std::set<std::string> CueFiles() {
   return names;
 }
 
-// How a driver plays.
-enum class Style { kAnything, kCareful, kReckless };
+// How a driver plays. The sleepy one crawls at 20 MPH, stops at every truck stop and, at the
+// first of each trip, rests as long as the game will let him, then never again.
+enum class Style { kAnything, kCareful, kReckless, kSleepy };
 
 // What the games came to, counted.
 struct Tally {
@@ -56,6 +58,7 @@ struct Tally {
   int northernPastTheStations = 0;  // trips on the northern road past its third weigh station
   int northernAllClosed = 0;        // ... that found all three closed
   int hours = 0;
+  int16_t highestClock = 0;  // the most hours any trip's clock showed
 };
 
 // The driver: it looks at the console where the cursor stands and types an answer.
@@ -130,6 +133,7 @@ class BotHost : public ScriptedHost {
   void StartTrip() {
     if (onTrip_) Problem("a trip began before the last one ended");
     onTrip_ = true;
+    rested_ = false;
     ++tally.trips;
     lastHours_ = 0;
   }
@@ -138,6 +142,7 @@ class BotHost : public ScriptedHost {
   void Check() {
     if (onTrip_ && state.elapsedHours < lastHours_) Problem("the clock went back");
     if (onTrip_) lastHours_ = state.elapsedHours;
+    tally.highestClock = std::max(tally.highestClock, state.elapsedHours);
     if (state.elapsedHours < 0 || state.odometer < 0 || state.hoursAwake < 0 ||
         state.sleepTotal < 0 || state.speed < 0 || state.orangeDamage < 0 ||
         state.ticketCount < 0 || state.ticketCount > 4 || state.hoursSinceStop < 0) {
@@ -193,6 +198,13 @@ class BotHost : public ScriptedHost {
       return;
     }
     declined_ = false;
+    if (entry && asked == "? " && restTry_ > 0) {
+      // A rest refused: a little less.
+      restTry_ -= 97;
+      TypeLine(std::to_string(restTry_));
+      return;
+    }
+    restTry_ = 0;
     if (EndsWith(asked, "Would you like to read the instructions ( Y or N )")) {
       Answer('n');
     } else if (EndsWith(asked, "Which type of cargo do you want ( 1, 2 or 3 )")) {
@@ -212,7 +224,7 @@ class BotHost : public ScriptedHost {
       speedQuestionDepths.insert(__builtin_frame_address(0));
       TypeLine(Speed());
     } else if (EndsWith(asked, "Do you want to stop ( Y or N ) ? ")) {
-      Answer(style_ == Style::kReckless ? 'n' : style_ == Style::kCareful ? 'y' : OneOf("yn"));
+      Answer(style_ == Style::kReckless ? 'n' : style_ == Style::kAnything ? OneOf("yn") : 'y');
     } else if (entry && StartsWith(row, "     How many gallons do you want")) {
       const int gallons = style_ == Style::kAnything
                               ? Pick(-5, 260)
@@ -226,7 +238,13 @@ class BotHost : public ScriptedHost {
       const bool night = state.elapsedHours % 24 >= 12 && state.elapsedHours % 24 <= 21;
       Answer(style_ == Style::kAnything  ? OneOf("yn")
              : style_ == Style::kCareful ? (night || state.hoursAwake > 12 ? 'y' : 'n')
+             : style_ == Style::kSleepy  ? (rested_ ? 'n' : 'y')
                                          : 'n');
+    } else if (entry && StartsWith(row, "     How many hours of rest") &&
+               style_ == Style::kSleepy) {
+      rested_ = true;
+      restTry_ = 32767;
+      TypeLine(std::to_string(restTry_));
     } else if (entry && StartsWith(row, "     How many hours of rest")) {
       TypeLine(style_ == Style::kAnything ? std::to_string(Pick(0, 24)) + (Chance(0.2) ? ".5" : "")
                                           : "8");
@@ -254,6 +272,8 @@ class BotHost : public ScriptedHost {
         return std::to_string(std::min<int>(55, state.speedLimit));
       case Style::kReckless:
         return "90";
+      case Style::kSleepy:
+        return "20";
       case Style::kAnything:
         break;
     }
@@ -269,6 +289,8 @@ class BotHost : public ScriptedHost {
   int16_t lastHours_ = 0;
   char meant_ = 'n';
   bool declined_ = false;
+  bool rested_ = false;
+  int restTry_ = 0;
   bool stationOpen_ = false;
   bool passedStations_ = false;
 };
@@ -338,6 +360,20 @@ TEST_F(WholeGameTest, ACarefulDriverArrivesAndARecklessOneNeverDoes) {
   ASSERT_TRUE(problems.empty()) << problems.front();
   EXPECT_LE(reckless.settled, reckless.trips / 100);
   EXPECT_EQ(reckless.accidents + reckless.jailed + reckless.bankrupt, reckless.trips);
+}
+
+// The hours after a rest are typed at no question, so the longest rest must leave the clock room
+// for the slowest rest of a trip.
+TEST_F(WholeGameTest, ADriverWhoRestsAsLongAsTheGameAllowsThenCrawlsOnNeverWrapsTheClock) {
+  std::vector<std::string> problems;
+  std::set<const void*> depths;
+  const Tally sleepy = PlayTrips(Style::kSleepy, 100, 5, problems, depths);
+  ASSERT_TRUE(problems.empty()) << problems.front();
+  // Years on the road ruin him at the warehouse, but he gets there.
+  EXPECT_EQ(sleepy.settled + sleepy.accidents + sleepy.jailed + sleepy.bankrupt, sleepy.trips);
+  EXPECT_GT(sleepy.bankrupt, 0);
+  // The rests came within a stop or two of the most the game allows.
+  EXPECT_GT(sleepy.highestClock, 32767 - kHoursKeptForTheRoad);
 }
 
 TEST_F(WholeGameTest, TheNorthernRoadsThreeWeighStationsAreAllClosedAboutOneTripInEight) {

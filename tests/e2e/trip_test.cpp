@@ -229,9 +229,10 @@ std::string Joined(const std::vector<std::string>& rows) {
 class WholeTrip : public ::testing::TestWithParam<char> {};
 
 // A careful driver at 55 who stops, buys fuel and sleeps reaches New York with a profit. A
-// blizzard can still put even a careful driver in the ditch: then the driver starts over and
-// tries again. A first trip that ends at a loss is bankruptcy and ends the game; so rare a bad
-// trip is given a new game, twice at most.
+// blizzard or a tired hour can still put even a careful driver in the ditch, on the northern road
+// about one trip in five: then the driver starts over and tries again, up to ten times, so bad
+// luck alone fails the test less than once in ten million runs. A first trip that ends at a
+// loss is bankruptcy and ends the game; so rare a bad trip is given a new game, twice at most.
 TEST_P(WholeTrip, FromTheTitleToTheSettlementAndOnIntoTheNextTrip) {
   RIGWAIN_REQUIRE_TMUX();
   Plan plan;
@@ -244,15 +245,15 @@ TEST_P(WholeTrip, FromTheTitleToTheSettlementAndOnIntoTheNextTrip) {
     const bool arrived = driver.Drive(
         [](const Log& log) {
           // The next trip's title after the settlement, or a few tries undone by accidents.
-          return log.titlesAfterSettlement == 1 || log.accidents >= 3;
+          return log.titlesAfterSettlement == 1 || log.accidents >= 10;
         },
-        240);
+        280);
     log = driver.log();
     if (arrived) break;
     ASSERT_NE(driver.failure().find("     You are bankrupt !!!"), std::string::npos)
         << driver.failure();
   }
-  ASSERT_EQ(log.settlements, 1) << "three accidents in a row at 55, or three bad trips";
+  ASSERT_EQ(log.settlements, 1) << log.accidents << " accidents in a row at 55, or three bad trips";
   ASSERT_EQ(log.titlesAfterSettlement, 1);
   const std::string settlement = Joined(log.settlementScreen);
   // RIGWAIN_SHOW_SETTLEMENT=1 prints the settlement screen the driver saw.

@@ -69,6 +69,14 @@ class ArrivalTest : public SceneTest {
     }
     EXPECT_EQ(Row(first + static_cast<int>(lines.size())), "") << label;
   }
+
+  // The whole screen reads `expected` (indexed from row 1), every row after it empty.
+  static void ExpectScreen(const Screenful& expected) {
+    const Screenful screen = Snap();
+    for (int row = 1; row <= 25; ++row) {
+      EXPECT_EQ(screen[row], row < static_cast<int>(expected.size()) ? expected[row] : "") << row;
+    }
+  }
 };
 
 TEST_F(ArrivalTest, TheWarehouseClosesFromSixPmToFiveAmAndTheTripIsChargedByTheStartedDay) {
@@ -453,10 +461,7 @@ TEST_F(ArrivalTest, TheWholeScreenOfASecondTripDeliveredAtOnce) {
       "",
       kQuestion + "y",
   };
-  const Screenful screen = Snap();
-  for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(screen[row], row < static_cast<int>(expected.size()) ? expected[row] : "") << row;
-  }
+  ExpectScreen(expected);
   EXPECT_EQ(CursorRow(), 19);
   EXPECT_EQ(CursorCol(), 1);
 }
@@ -494,10 +499,7 @@ TEST_F(ArrivalTest, AfterAClosedNightTheAccountIsWrittenUnderTheNewClockLine) {
       "",
       kQuestion + "y",
   };
-  const Screenful screen = Snap();
-  for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(screen[row], row < static_cast<int>(expected.size()) ? expected[row] : "") << row;
-  }
+  ExpectScreen(expected);
 }
 
 TEST_F(ArrivalTest, TheLastHoursRoadSoundIsTheWipersWhenItRained) {

@@ -37,7 +37,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long past the sound the game may be kept: a player slow to start is not waited for.
-constexpr double kGraceSeconds = 0.025;
+constexpr double kGraceSeconds = 0.02;
 // A player that fails sooner than this has not played anything yet: the next one is tried.
 constexpr double kAtOnceSeconds = 0.2;
 // No cue of the game is longer than a few seconds; no wait is ever longer than this.

@@ -262,6 +262,7 @@ int PaddedSamples(const Cue& cue) {
   const int fd = mkstemp(name.data());
   if (fd < 0) return -1;
   unlink(name.c_str());
+  fcntl(fd, F_SETFD, FD_CLOEXEC);  // the player gets it as its standard input, and only so
   const std::size_t frame = std::size_t{cue.channels} * (cue.bitsPerSample / 8);
   std::string sound(cue.dataBytes - cue.dataBytes % frame, '\0');
   const bool whole = pread(cue.fd, sound.data(), sound.size(), static_cast<off_t>(cue.dataAt)) ==

@@ -73,7 +73,8 @@ class SoundStack {
     // ALSA reads this file alone, none of the machine's: its one device writes what it is given
     // to a file and plays nothing.
     Write("asound.conf", "pcm.!default { type file slave.pcm { type null } file \"" +
-                             Path("alsa.raw") + "\" format \"raw\" }\n");
+                             Path("sink.fifo") + "\" format \"raw\" }\n");
+    ReadSink();
   }
 
   ~SoundStack() {
@@ -171,10 +172,6 @@ class SoundStack {
 
   // Everything the sink has been given so far.
   std::string Captured() {
-    if (stack_ == Stack::kAlsa) {
-      std::ifstream in(Path("alsa.raw"), std::ios::binary);
-      return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     std::lock_guard<std::mutex> lock(capturedLock_);
     return captured_;
   }
@@ -265,7 +262,6 @@ class SoundStack {
 
   std::optional<std::string> StartPulseAudio() {
     if (auto missing = Missing({"pulseaudio", "pactl", "paplay"})) return missing;
-    ReadSink();
     // The sink keeps to the clock, as a sound card does, so a player's drain is really waited.
     Write("default.pa",
           "load-module module-native-protocol-unix socket=" + Path("run/pulse/native") +
@@ -291,7 +287,6 @@ class SoundStack {
     if (auto missing = Missing({"pipewire", "wireplumber", "pw-play", "pw-dump", "dbus-daemon"})) {
       return missing;
     }
-    ReadSink();
     WritePipeWireConfig();
     if (auto failed =
             StartServer({"dbus-daemon", "--session", "--address=unix:path=" + Path("run/bus"),
@@ -325,8 +320,8 @@ class SoundStack {
     return std::nullopt;
   }
 
-  // A graph at the cues' own rate, its one sink a pipe, and no devices, portals or real-time
-  // modules; WirePlumber with no device monitors and no Bluetooth.
+  // A graph at the cues' own rate and a desktop's period (23 ms), its one sink a pipe, and no
+  // devices, portals or real-time modules; WirePlumber with no device monitors and no Bluetooth.
   void WritePipeWireConfig() const {
     Write("pipewire.conf", R"(
 context.properties = {
@@ -334,6 +329,8 @@ context.properties = {
   core.name = pipewire-0
   default.clock.rate = 22050
   default.clock.allowed-rates = [ 22050 ]
+  default.clock.quantum = 512
+  default.clock.max-quantum = 512
 }
 context.spa-libs = {
   audio.convert.* = audioconvert/libspa-audioconvert

@@ -149,14 +149,6 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// This program's own file, so that a search of PATH never finds the stand-in itself.
-struct stat OwnFile(const char* argv0) {
-  struct stat self = {};
-  if (stat("/proc/self/exe", &self) == 0) return self;
-  if (std::strchr(argv0, '/') != nullptr && stat(argv0, &self) == 0) return self;
-  return {};
-}
-
 // The first executable of that name on PATH that is not one of us: a folder holding the
 // stand-ins, or a link back to this program, is passed over.
 std::optional<std::string> FindOnPath(const std::string& name, const struct stat& self) {
@@ -179,6 +171,21 @@ std::optional<std::string> FindOnPath(const std::string& name, const struct stat
     return candidate;
   }
   return std::nullopt;
+}
+
+// This program's own file, so that a search of PATH never finds the stand-in itself: where
+// there is no /proc, the file the shell found for the name we were run by.
+struct stat OwnFile(const char* argv0) {
+  struct stat self = {};
+#if !defined(RIGWAIN_POSIX_ONLY) || !RIGWAIN_POSIX_ONLY
+  if (stat("/proc/self/exe", &self) == 0) return self;
+#endif
+  if (std::strchr(argv0, '/') == nullptr) {
+    if (const auto found = FindOnPath(argv0, self)) stat(found->c_str(), &self);
+    return self;
+  }
+  if (stat(argv0, &self) != 0) return {};
+  return self;
 }
 
 std::string Environment(const char* name) {

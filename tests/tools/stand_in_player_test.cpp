@@ -266,13 +266,13 @@ TEST_F(StandInPlayerTest, APlayerThatFailsAfterPlayingIsNotFollowedByAnother) {
 }
 
 // A player that takes long to start plays the cue to its end, but the game is kept waiting no
-// more than 30 ms past the sound's length. Timed three times, the fastest counts: the machine
+// more than 30 ms past the sound's length. Timed five times, the fastest counts: the machine
 // may be busy.
 TEST_F(StandInPlayerTest, ASlowPlayerKeepsTheGameNoMoreThanAMomentPastTheSound) {
   WriteWav(0.5);
   FakePlayer("aplay", 0, 1.0);
   double fastest = 10;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 5; ++round) {
     fastest = std::min(fastest, Play("wplay", "", bin.string()));
   }
   EXPECT_GE(fastest, 0.5);

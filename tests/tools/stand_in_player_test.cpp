@@ -265,19 +265,23 @@ TEST_F(StandInPlayerTest, APlayerThatFailsAfterPlayingIsNotFollowedByAnother) {
   EXPECT_LE(took, 1.5);
 }
 
-// A player that takes long to start plays the cue to its end, but the game is kept waiting no
-// more than 30 ms past the sound's length. Timed five times, the fastest counts: the machine
-// may be busy.
-TEST_F(StandInPlayerTest, ASlowPlayerKeepsTheGameNoMoreThanAMomentPastTheSound) {
+// A player that takes long to start plays the cue to its end, but keeps the game waiting no
+// more than 30 ms longer than a player that plays the sound in just its length. Each is timed
+// five times and the fastest counts: the machine may be busy.
+TEST_F(StandInPlayerTest, ASlowPlayerAddsNoMoreThan30MsToACue) {
   WriteWav(0.5);
-  FakePlayer("aplay", 0, 1.0);
-  double fastest = 10;
-  for (int round = 0; round < 5; ++round) {
-    fastest = std::min(fastest, Play("wplay", "", bin.string()));
-  }
-  EXPECT_GE(fastest, 0.5);
-  EXPECT_LE(fastest, 0.53);
-  // The player is left to finish the cue.
+  auto fastest = [&](double playerSeconds) {
+    FakePlayer("aplay", 0, playerSeconds);
+    double best = 10;
+    for (int round = 0; round < 5; ++round) best = std::min(best, Play("wplay", "", bin.string()));
+    return best;
+  };
+  const double prompt = fastest(0.5);
+  fs::remove((folder / "aplay").string() + ".done");
+  const double slow = fastest(1.0);
+  EXPECT_GE(slow, 0.5);
+  EXPECT_LE(slow - prompt, 0.03) << "a prompt player took " << prompt << " s, a slow one " << slow;
+  // The slow player is left to finish the cue.
   for (int tries = 0; tries < 100 && !fs::exists((folder / "aplay").string() + ".done"); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

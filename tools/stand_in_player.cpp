@@ -300,17 +300,30 @@ void SleepFor(double seconds) {
 
 void OnAlarm(int) {}
 
+// Set when the stand-in is continued after a stop (Ctrl-Z and fg in the game): the player was
+// stopped with it, so the time it was stopped is not counted against it.
+volatile sig_atomic_t continued = 0;
+void OnContinue(int) { continued = 1; }
+
 // Wait for the player, for no longer than the sound could need; one that overstays is asked to
 // stop, then made to.
 int WaitForPlayer(pid_t child, double seconds) {
   struct sigaction wake = {};
   wake.sa_handler = OnAlarm;
   sigaction(SIGALRM, &wake, nullptr);
-  alarm(static_cast<unsigned>(std::ceil(seconds + kPadSeconds)) + 5);
+  wake.sa_handler = OnContinue;
+  sigaction(SIGCONT, &wake, nullptr);
+  const auto ceiling = static_cast<unsigned>(std::ceil(seconds + kPadSeconds)) + 5;
+  alarm(ceiling);
   int status = 0;
   bool asked = false;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return -1;
+    if (continued) {
+      continued = 0;
+      if (!asked) alarm(ceiling);
+      continue;
+    }
     kill(child, asked ? SIGKILL : SIGTERM);
     asked = true;
     alarm(1);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include <thread>
 
 #include "tools/wav_reader.h"
+
+extern char** environ;
 
 namespace rw {
 namespace {
@@ -307,6 +311,35 @@ TEST_F(StandInPlayerTest, APlayerThatNeverEndsIsEndedAfterTheSoundsTime) {
   }
   EXPECT_TRUE(gone) << "the player still runs";
   if (!gone) kill(player, SIGKILL);
+}
+
+// Ctrl-Z in the game stops the stand-in and its player together; after fg, however long the
+// stop, the player goes on to the end of the cue instead of being taken for one that hangs.
+TEST_F(StandInPlayerTest, TimeStoppedIsNotCountedAgainstThePlayer) {
+  WriteWav(0.2);
+  FakePlayer("aplay", 0, 2.0);
+  const std::string command = "XDG_RUNTIME_DIR='" + run.string() + "' PATH='" + bin.string() +
+                              "' '" + (kPlayers / "wplay").string() + "' '" + wav.string() + "'";
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+  pid_t shell = -1;
+  ASSERT_EQ(posix_spawn(&shell, "/bin/sh", nullptr, &attributes, const_cast<char**>(argv), environ),
+            0);
+  posix_spawnattr_destroy(&attributes);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Ran("aplay"));
+  // Stopped for longer than any player is given beyond a cue this short.
+  kill(-shell, SIGSTOP);
+  std::this_thread::sleep_for(std::chrono::seconds(7));
+  kill(-shell, SIGCONT);
+  waitpid(shell, nullptr, 0);
+  for (int tries = 0; tries < 150 && !fs::exists((folder / "aplay").string() + ".done"); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(fs::exists((folder / "aplay").string() + ".done")) << "the player was ended";
 }
 
 TEST_F(StandInPlayerTest, AMissingCueFileIsNotPlayedOrWaitedFor) {

@@ -37,7 +37,7 @@ class HourlyLoopTest : public SceneTest {
     state.spareTire = 1;
     state.speedLimit = 55;
     state.tripsMade = 1;
-    state.cargoType = 3;
+    state.cargoType = kMail;
     state.cargoWeight = 40000;
     state.route = static_cast<int16_t>(route);
     static const int16_t kPoliceLevel[] = {2, 4, 1};
@@ -117,8 +117,7 @@ TEST_F(HourlyLoopTest, OneHourAtSeventyFromTheSpeedQuestionToTheNextOne) {
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(clock[row], "") << row;
 
   const Screenful screen = Snap();
-  EXPECT_EQ(screen[1],
-            std::string(11, ' ') + " Day: Monday" + std::string(24, ' ') + "Time:  10 A M");
+  EXPECT_EQ(screen[1], ClockRow("Monday", " 10 A M"));
   EXPECT_EQ(RowText(1).substr(47, 6), "Time: ");
   EXPECT_EQ(screen[2], " Approximate fuel: 158" + std::string(13, ' ') + "Speed:  70");
   EXPECT_EQ(RowText(2).substr(35, 7), "Speed: ");

@@ -199,4 +199,10 @@ std::string Row(int row) {
   return text;
 }
 
+std::string ClockRow(const std::string& day, const std::string& time) {
+  std::string row = std::string(11, ' ') + " Day: " + day;
+  row.resize(47, ' ');
+  return row + "Time: " + time;
+}
+
 }  // namespace rw::testing

@@ -19,10 +19,8 @@
 namespace rw::testing {
 namespace {
 
-const std::string kMonday8 =
-    std::string(11, ' ') + " Day: Monday" + std::string(24, ' ') + "Time:  8 A M";
-const std::string kMonday9 =
-    std::string(11, ' ') + " Day: Monday" + std::string(24, ' ') + "Time:  9 A M";
+const std::string kMonday8 = ClockRow("Monday", " 8 A M");
+const std::string kMonday9 = ClockRow("Monday", " 9 A M");
 const std::string kWeightQuestion = " How many pounds will you carry (40,000 is the legal limit)";
 
 class TripSetupTest : public SceneTest {

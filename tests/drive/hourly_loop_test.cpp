@@ -111,8 +111,7 @@ TEST_F(HourlyLoopTest, OneHourAtSeventyFromTheSpeedQuestionToTheNextOne) {
   EXPECT_EQ(atCue.fuel, 155.0f);
 
   // The clock waits on a cleared screen that holds only its own line.
-  ASSERT_EQ(host.waits.size(), 1u);
-  EXPECT_NEAR(host.waits[0], 1.2, 0.01);
+  ASSERT_NO_FATAL_FAILURE(ExpectWaits(host, {1.2}));
   const Screenful& clock = host.screensAtWaits[0];
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(clock[row], "") << row;
 

@@ -74,11 +74,9 @@ TEST_F(TripSetupTest, AWholeSetupFromClockToRoute) {
   EXPECT_EQ(leaving[11], "     Which route do you choose ( N, M or S )");
 
   // The two clock lines, 1.2 s each; nothing else waits.
-  ASSERT_EQ(host.waits.size(), 2u);
-  EXPECT_NEAR(host.waits[0], 1.2, 0.01);
-  EXPECT_NEAR(host.waits[1], 1.2, 0.01);
+  ExpectWaits(host, {1.2, 1.2});
 
-  EXPECT_EQ(state.cargoType, 1);
+  EXPECT_EQ(state.cargoType, kOranges);
   EXPECT_EQ(state.cargoWeight, 40000.0f);
   EXPECT_EQ(state.tripExpenses, 190.0f);
   EXPECT_EQ(state.odometer, 0);
@@ -115,7 +113,7 @@ TEST_F(TripSetupTest, TheCargoScreenIsWrittenAgainUntilTheKeyIsOneTwoOrThree) {
   host.Type("n");  // declines the quit prompt: an empty key, asked again
   host.Type("3");
   ASSERT_EQ(RunToTheRoad(), Ending::kOutOfKeys);  // now at the weight question
-  EXPECT_EQ(state.cargoType, 3);
+  EXPECT_EQ(state.cargoType, kMail);
   const Screenful screen = Snap();
   const Screenful expected = {
       "",

@@ -172,9 +172,7 @@ TEST_F(TruckStopTest, MoreThan201GallonsSpillsDownTo200) {
 }
 
 TEST_F(TruckStopTest, WithTheSpareOnBoardNoTireIsOffered) {
-  host.Type("y");
-  host.TypeLine("");
-  host.Type("n");
+  StopAndBuy("");
   Draws({PriceDraw(100), kNoGetload});
   ASSERT_EQ(RunTheStop(), Ending::kReturned);
   ExpectDrawsUsedUp();

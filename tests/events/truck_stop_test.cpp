@@ -33,12 +33,6 @@ std::vector<std::string> Repeated(const std::string& cue, int times) {
   return std::vector<std::string>(times, cue);
 }
 
-std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
 class TruckStopTest : public SceneTest {
  protected:
   void SetUp() override {

@@ -44,11 +44,6 @@ Lines LessDamage(const std::string& percent, const std::string& net) {
   return {"     Part of the load is damaged.  Subtract " + percent + "%.",
           "     Net payment is $" + net + "."};
 }
-Lines Joined(const std::vector<Lines>& parts) {
-  Lines all;
-  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 class ArrivalTest : public SceneTest {
  protected:

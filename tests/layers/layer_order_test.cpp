@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rw::testing {
@@ -50,14 +50,27 @@ std::string Objection(const std::string& file, const std::string& header) {
   return "";
 }
 
+// The header of an `#include "..."` line, or nothing for any other line.
+std::string QuotedHeader(const std::string& line) {
+  constexpr std::string_view kInclude = "include";
+  size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return "";
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, kInclude.size(), kInclude) != 0) return "";
+  at = line.find_first_not_of(" \t", at + kInclude.size());
+  if (at == std::string::npos || line[at] != '"') return "";
+  const size_t end = line.find('"', at + 1);
+  if (end == std::string::npos) return "";
+  return line.substr(at + 1, end - at - 1);
+}
+
 // The headers a file includes between quotes.
 std::vector<std::string> QuotedIncludes(const fs::path& path) {
-  static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
   std::ifstream in(path);
   std::vector<std::string> headers;
-  std::smatch match;
   for (std::string line; std::getline(in, line);) {
-    if (std::regex_search(line, match, include)) headers.push_back(match[1]);
+    const std::string header = QuotedHeader(line);
+    if (!header.empty()) headers.push_back(header);
   }
   return headers;
 }
@@ -92,6 +105,23 @@ TEST(LayerOrder, TheRuleRefusesAnIncludeThatRunsUpOrReachesPastTheConsole) {
     EXPECT_EQ(Objection(c.file, c.header).empty(), c.allowed)
         << c.file << " -> " << c.header << ": " << Objection(c.file, c.header);
   }
+}
+
+TEST(LayerOrder, AQuotedIncludeIsReadHoweverItIsSpaced) {
+  struct Case {
+    const char* line;
+    const char* header;
+  } cases[] = {
+      {"#include \"shell/console.h\"", "shell/console.h"},
+      {"  #  include  \"events/events.h\"  // why", "events/events.h"},
+      {"#include\"trip/setup.h\"", "trip/setup.h"},
+      {"\t#include \"events.h\"", "events.h"},
+      {"#include <string>", ""},
+      {"// #include \"start/startup.h\"", ""},
+      {"#include \"unclosed.h", ""},
+      {"#pragma once", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuotedHeader(c.line), c.header) << c.line;
 }
 
 TEST(LayerOrder, EveryIncludeInTheSourcesRunsDownTheOrder) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include "tools/built_cues.h"
@@ -40,9 +39,7 @@ std::string WhatWasLost(const std::string& heard, const std::string& cue) {
   // A cue may begin at the very bottom of its swell: look for it from its first sound on.
   const std::size_t from = std::min(sound.find_first_not_of('\0') & ~std::size_t{1}, sound.size());
   const std::string needle = sound.substr(from);
-  const auto found = std::search(heard.begin(), heard.end(),
-                                 std::boyer_moore_searcher(needle.begin(), needle.end()));
-  if (found != heard.end()) return "";
+  if (heard.find(needle) != std::string::npos) return "";
   const std::string start = needle.substr(0, std::min<std::size_t>(needle.size(), 2000));
   const std::size_t at = heard.find(start);
   if (at == std::string::npos) return "none of it was heard";

@@ -48,12 +48,17 @@ inline const char* StackName(Stack stack) {
   return "";
 }
 
-inline bool OnPath(const std::string& program) {
+// Where a program of the machine's is, looked for in the usual folders only.
+inline std::string Located(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
   for (const char* folder : {"/usr/bin", "/bin", "/usr/local/bin"}) {
-    if (access((std::string(folder) + "/" + program).c_str(), X_OK) == 0) return true;
+    const std::string path = std::string(folder) + "/" + program;
+    if (access(path.c_str(), X_OK) == 0) return path;
   }
-  return false;
+  return "";
 }
+
+inline bool OnPath(const std::string& program) { return !Located(program).empty(); }
 
 class SoundStack {
  public:
@@ -144,8 +149,8 @@ class SoundStack {
               const std::string& log = "/dev/null") {
     std::vector<std::string> env = Environment(path);
     std::vector<char*> argv, envp;
-    auto words_ = words;
-    for (auto& word : words_) argv.push_back(word.data());
+    std::vector<std::string> own = words;
+    for (auto& word : own) argv.push_back(word.data());
     argv.push_back(nullptr);
     for (auto& line : env) envp.push_back(line.data());
     envp.push_back(nullptr);
@@ -161,8 +166,7 @@ class SoundStack {
       posix_spawnattr_setpgroup(&attributes, 0);
     }
     pid_t child = -1;
-    const std::string program =
-        words.front().find('/') == std::string::npos ? "/usr/bin/" + words.front() : words.front();
+    const std::string program = Located(words.front());
     const int failed =
         posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

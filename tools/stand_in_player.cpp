@@ -177,8 +177,9 @@ std::optional<std::string> FindOnPath(const std::string& name, const struct stat
 // there is no /proc, the file the shell found for the name we were run by.
 struct stat OwnFile(const char* argv0) {
   struct stat self = {};
-#if !defined(RIGWAIN_POSIX_ONLY) || !RIGWAIN_POSIX_ONLY
+#if defined(__linux__) && !RIGWAIN_POSIX_ONLY
   if (stat("/proc/self/exe", &self) == 0) return self;
+  self = {};
 #endif
   if (std::strchr(argv0, '/') == nullptr) {
     if (const auto found = FindOnPath(argv0, self)) stat(found->c_str(), &self);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/game_folder.h"
 #include "platform/terminal_host.h"
 #include "shell/machine.h"
 #include "start/startup.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   rw::XorshiftRandom random;
   rw::UseHost(*host);
   rw::UseRandom(random);
+  rw::EnterGameFolder(argv[0]);
   const int status = rw::RunGame();
   host->Restore();
   return status;

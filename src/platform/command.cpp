@@ -12,16 +12,19 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/game_folder.h"
+
 extern char** environ;
 
 namespace rw {
 namespace {
 
+// The stand-ins live in the game's own folder, wherever the game was started from.
 std::string PlayersFolder() {
   std::error_code error;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path game = std::filesystem::absolute(TheGameFolders().game, error);
   if (error) return {};
-  return (exe.parent_path() / "players").string();
+  return (game / "players").string();
 }
 
 // Our environment with PATH replaced by the players' search path.

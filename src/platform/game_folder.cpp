@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/files.h"
+
 #ifndef RIGWAIN_DATA_FROM_BINARY
 // Installed, the binary is in PREFIX/games and its data in PREFIX/share/games/rigwain.
 #define RIGWAIN_DATA_FROM_BINARY "../share/games/rigwain"
@@ -145,6 +147,21 @@ void EnterGameFolder(const char* argv0) {
 const GameFolders& TheGameFolders() { return Chosen(); }
 
 void PlayFrom(GameFolders folders) { Chosen() = std::move(folders); }
+
+std::optional<FileStart> ReadGameFileIn(const GameFolders& folders, const std::string& name,
+                                        std::size_t limit) {
+  const std::string path = GameFilePath(folders, name);
+  if (path.empty()) return std::nullopt;
+  return ReadFileStart(path, limit);
+}
+
+bool SaveGameFileIn(const GameFolders& folders, const std::string& name, std::string_view bytes) {
+  const std::string path = GameFilePath(folders, name);
+  if (path.empty()) return false;
+  // The configuration folder may not be there yet on a player's first start.
+  if (name == "rigwain.cfg" && !MakeSettingsFolder(folders.settings)) return false;
+  return ReplaceFile(path, bytes);
+}
 
 bool MakeSettingsFolder(const std::string& settings) {
   if (!IsAbsolute(settings)) return false;

@@ -7,8 +7,12 @@
 // started from never counts: a rigwain.cfg found there holds a command someone else may have
 // planted.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/file_start.h"
 
 namespace rw {
 
@@ -50,6 +54,12 @@ void EnterGameFolder(const char* argv0);
 const GameFolders& TheGameFolders();
 // Play from the given folders without moving (tests choose their own).
 void PlayFrom(GameFolders folders);
+
+// Read or replace one of the game's files where `folders` put it, with the care of
+// platform/files.h; saving rigwain.cfg first makes its folder when it is missing.
+std::optional<FileStart> ReadGameFileIn(const GameFolders& folders, const std::string& name,
+                                        std::size_t limit);
+bool SaveGameFileIn(const GameFolders& folders, const std::string& name, std::string_view bytes);
 
 // Make the settings folder (and its parent, as the configuration folder rules say) private to
 // the player when it is missing. False when it cannot be made.

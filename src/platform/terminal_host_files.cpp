@@ -1,24 +1,17 @@
-// The terminal host's side of the game's files: each name in the folder it belongs to, read
-// and replaced with the care the game's files need (platform/files.h).
+// The terminal host's side of the game's files: each name in the folder this process plays
+// from gives it.
 
-#include "platform/files.h"
 #include "platform/game_folder.h"
 #include "platform/terminal_host.h"
 
 namespace rw {
 
 std::optional<FileStart> TerminalHost::ReadGameFile(const std::string& name, std::size_t limit) {
-  const std::string path = GameFilePath(TheGameFolders(), name);
-  if (path.empty()) return std::nullopt;
-  return ReadFileStart(path, limit);
+  return ReadGameFileIn(TheGameFolders(), name, limit);
 }
 
 bool TerminalHost::SaveGameFile(const std::string& name, std::string_view bytes) {
-  const std::string path = GameFilePath(TheGameFolders(), name);
-  if (path.empty()) return false;
-  // The configuration folder may not be there yet on a player's first start.
-  if (name == "rigwain.cfg" && !MakeSettingsFolder(TheGameFolders().settings)) return false;
-  return ReplaceFile(path, bytes);
+  return SaveGameFileIn(TheGameFolders(), name, bytes);
 }
 
 }  // namespace rw

@@ -3,7 +3,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
-# Installed as the system's games are: PREFIX/games/rigwain and PREFIX/share/games/rigwain/.
+# Installed as the system's games are: PREFIX/games/rigwain, its data in
+# PREFIX/share/games/rigwain/ and its stand-in players in PREFIX/lib/games/rigwain/players/.
 PREFIX ?= /usr/local
 DESTDIR ?=
 INSTALL_BUILD ?= build-install
@@ -52,7 +53,8 @@ uninstall:
 	@test -f $(INSTALL_BUILD)/install_manifest.txt || \
 	  { echo "Nothing to uninstall: no $(INSTALL_BUILD)/install_manifest.txt"; exit 1; }
 	tr '\n' '\0' < $(INSTALL_BUILD)/install_manifest.txt | xargs -0 rm -f --
-	-rmdir $(DESTDIR)$(PREFIX)/share/games/rigwain/players $(DESTDIR)$(PREFIX)/share/games/rigwain
+	-rmdir $(DESTDIR)$(PREFIX)/share/games/rigwain $(DESTDIR)$(PREFIX)/lib/games/rigwain/players \
+	  $(DESTDIR)$(PREFIX)/lib/games/rigwain
 
 # A Debian package of that install, in build-deb/.
 deb:

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "platform/game_folder.h"
@@ -19,13 +18,8 @@ extern char** environ;
 namespace rw {
 namespace {
 
-// The stand-ins live in the game's own folder, wherever the game was started from.
-std::string PlayersFolder() {
-  std::error_code error;
-  const std::filesystem::path game = std::filesystem::absolute(TheGameFolders().game, error);
-  if (error) return {};
-  return (game / "players").string();
-}
+// The stand-ins belong to the game, wherever the game was started from.
+std::string PlayersFolder() { return TheGameFolders().players; }
 
 // Our environment with PATH replaced by the players' search path.
 std::vector<std::string> ChildEnvironment() {

@@ -11,9 +11,13 @@
 
 #include "platform/files.h"
 
+// Installed, the binary is in PREFIX/games, its data in PREFIX/share/games/rigwain and the
+// stand-in players, which are programs for one machine, in PREFIX/lib/games/rigwain/players.
 #ifndef RIGWAIN_DATA_FROM_BINARY
-// Installed, the binary is in PREFIX/games and its data in PREFIX/share/games/rigwain.
 #define RIGWAIN_DATA_FROM_BINARY "../share/games/rigwain"
+#endif
+#ifndef RIGWAIN_PLAYERS_FROM_BINARY
+#define RIGWAIN_PLAYERS_FROM_BINARY "../lib/games/rigwain/players"
 #endif
 
 namespace rw {
@@ -75,13 +79,19 @@ std::string ConfigurationFolder(const Surroundings& around) {
   return {};
 }
 
-GameFolders& Chosen() {
-  static GameFolders folders = [] {
-    const Surroundings around = OurSurroundings("");
-    const std::optional<std::string> binary = FindBinary(around);
-    if (!binary) return GameFolders{".", ConfigurationFolder(around)};
+// Where the binary could not be found, the folder it was started from still holds the cues
+// when the player started it there; the choice is kept at home all the same.
+GameFolders Found(const Surroundings& around) {
+  if (const std::optional<std::string> binary = FindBinary(around)) {
     return FoldersFor(*binary, around);
-  }();
+  }
+  std::error_code error;
+  const fs::path here = fs::current_path(error);
+  return {here.string(), ConfigurationFolder(around), (here / "players").string()};
+}
+
+GameFolders& Chosen() {
+  static GameFolders folders = Found(OurSurroundings(""));
   return folders;
 }
 
@@ -122,10 +132,12 @@ GameFolders FoldersFor(const std::string& binary, const Surroundings& around) {
   if (!HoldsTheCues(beside) && HoldsTheCues(installed)) {
     folders.game = installed.string();
     folders.settings = ConfigurationFolder(around);
+    folders.players = (beside / RIGWAIN_PLAYERS_FROM_BINARY).lexically_normal().string();
     return folders;
   }
   folders.game = beside.string();
   folders.settings = IsThePlayersOwn(folders.game) ? folders.game : ConfigurationFolder(around);
+  folders.players = (beside / "players").string();
   return folders;
 }
 
@@ -137,10 +149,9 @@ std::string GameFilePath(const GameFolders& folders, const std::string& name) {
 }
 
 void EnterGameFolder(const char* argv0) {
-  const Surroundings around = OurSurroundings(argv0);
-  const std::optional<std::string> binary = FindBinary(around);
-  Chosen() = binary ? FoldersFor(*binary, around) : GameFolders{".", ConfigurationFolder(around)};
-  // A cue's command line names its WAV file alone, and the player finds it here.
+  Chosen() = Found(OurSurroundings(argv0));
+  // A cue's command line names its WAV file alone, and the player finds it here. Moving once,
+  // at the start, works on every system and before every cue alike.
   if (chdir(Chosen().game.c_str()) != 0) Chosen().game = ".";
 }
 

@@ -17,8 +17,9 @@
 namespace rw {
 
 struct GameFolders {
-  std::string game;      // the cues, rigwain.txt and the stand-in players
+  std::string game;      // the cues and rigwain.txt
   std::string settings;  // where rigwain.cfg lives; empty when there is nowhere to keep it
+  std::string players;   // the stand-in players: programs, so installed apart from the data
 };
 
 // What the folders are found from: the process's environment and accounts, passed in so the
@@ -39,7 +40,7 @@ Surroundings OurSurroundings(const char* argv0);
 // cannot be found.
 std::optional<std::string> FindBinary(const Surroundings& around);
 
-// The game's folder and the settings folder for a binary at `binary` (a real path).
+// The game's folders for a binary at `binary` (a real path).
 GameFolders FoldersFor(const std::string& binary, const Surroundings& around);
 
 // Where one of the game's files lives: "rigwain.cfg" in the settings folder, any other name in

@@ -115,8 +115,8 @@ TEST_F(Command, OurDescriptorsDoNotReachTheChild) {
 
 TEST_F(Command, ThePlayersFolderOfTheGameComesLastOnThePath) {
   const GameFolders before = TheGameFolders();
-  PlayFrom({folder_.string(), ""});
   const fs::path players = folder_ / "players";
+  PlayFrom({folder_.string(), "", players.string()});
   fs::create_directories(players);
   const std::string name = "rigwain-test-player-" + std::to_string(getpid());
   const fs::path heard = folder_ / "heard";

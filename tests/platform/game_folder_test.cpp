@@ -100,6 +100,7 @@ TEST_F(GameFolderTest, AnUnpackedFolderIsTheGamesAndItsOwnersChoiceStaysInIt) {
   const GameFolders folders = FoldersFor((folder / "rigwain").string(), Around());
   EXPECT_EQ(folders.game, folder.string());
   EXPECT_EQ(folders.settings, folder.string());
+  EXPECT_EQ(folders.players, (folder / "players").string());
 
   // Others may write here, so anyone may have left a command: the choice is kept at home.
   fs::permissions(folder, fs::perms(0775));
@@ -114,6 +115,7 @@ TEST_F(GameFolderTest, InstalledTheDataIsThePrefixsAndTheChoiceIsThePlayersOwn) 
   const GameFolders folders = FoldersFor((root / "usr/games/rigwain").string(), Around());
   EXPECT_EQ(folders.game, (root / "usr/share/games/rigwain").string());
   EXPECT_EQ(folders.settings, (root / "home/.config/rigwain").string());
+  EXPECT_EQ(folders.players, (root / "usr/lib/games/rigwain/players").string());
 }
 
 TEST_F(GameFolderTest, ABinaryAloneStillPlaysFromItsOwnFolder) {
@@ -144,19 +146,19 @@ TEST_F(GameFolderTest, TheConfigurationFolderFollowsTheXdgRules) {
 }
 
 TEST_F(GameFolderTest, EachFileHasItsPlaceAndNoOtherNameLeavesIt) {
-  const GameFolders folders{"/usr/share/games/rigwain", "/home/driver/.config/rigwain"};
+  const GameFolders folders{"/usr/share/games/rigwain", "/home/driver/.config/rigwain", ""};
   EXPECT_EQ(GameFilePath(folders, "rigwain.cfg"), "/home/driver/.config/rigwain/rigwain.cfg");
   EXPECT_EQ(GameFilePath(folders, "rigwain.txt"), "/usr/share/games/rigwain/rigwain.txt");
   for (const char* name : {"", ".", "..", "../rigwain.cfg", "/etc/passwd", "a/b"}) {
     EXPECT_EQ(GameFilePath(folders, name), "") << name;
   }
-  EXPECT_EQ(GameFilePath({"/game", ""}, "rigwain.cfg"), "") << "nowhere to keep the choice";
+  EXPECT_EQ(GameFilePath({"/game", "", ""}, "rigwain.cfg"), "") << "nowhere to keep the choice";
 }
 
 // The first save makes the configuration folders, private to the player; the next start reads
 // the choice back from there, never from the folder the game was started in.
 TEST_F(GameFolderTest, TheChoiceIsSavedInAPrivateFolderAndReadBackFromThere) {
-  const GameFolders folders{(root / "data").string(), (root / "home/.config/rigwain").string()};
+  const GameFolders folders{(root / "data").string(), (root / "home/.config/rigwain").string(), ""};
   fs::create_directories(root / "home");
   Plant("data/rigwain.txt", "notes\r\n");
   Plant("rigwain.cfg", "touch planted\r\n");  // in the starting folder
@@ -181,9 +183,10 @@ TEST_F(GameFolderTest, TheChoiceIsSavedInAPrivateFolderAndReadBackFromThere) {
 
 TEST_F(GameFolderTest, AChoiceWithNowhereToGoIsNotSaved) {
   Plant("home/.config", "a file where the folder should be");
-  EXPECT_FALSE(SaveGameFileIn({(root / "data").string(), (root / "home/.config/rigwain").string()},
-                              "rigwain.cfg", "plany\r\n"));
-  EXPECT_FALSE(SaveGameFileIn({(root / "data").string(), ""}, "rigwain.cfg", "plany\r\n"));
+  EXPECT_FALSE(
+      SaveGameFileIn({(root / "data").string(), (root / "home/.config/rigwain").string(), ""},
+                     "rigwain.cfg", "plany\r\n"));
+  EXPECT_FALSE(SaveGameFileIn({(root / "data").string(), "", ""}, "rigwain.cfg", "plany\r\n"));
 }
 
 }  // namespace

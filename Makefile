@@ -13,10 +13,10 @@ INSTALL_BUILD ?= build-install
 
 # One build folder for playing and testing: switching its tests on or off only reconfigures
 # it, so `make play` and `make test` follow each other in either order without rebuilding
-# the game.
+# the game. Flags given (CMAKE_FLAGS=-DRIGWAIN_WERROR=ON) always reach the folder.
 define configure
-	@grep -qx 'BUILD_TESTING:BOOL=$(1)' $(BUILD)/CMakeCache.txt 2>/dev/null || \
-	  cmake -S . -B $(BUILD) -DBUILD_TESTING=$(1) $(CMAKE_FLAGS)
+	@$(if $(CMAKE_FLAGS),false,grep -qx 'BUILD_TESTING:BOOL=$(1)' $(BUILD)/CMakeCache.txt \
+	  2>/dev/null) || cmake -S . -B $(BUILD) -DBUILD_TESTING=$(1) $(CMAKE_FLAGS)
 endef
 
 # Whatever the folder was last made for; a new folder gets the tests too.

@@ -149,10 +149,15 @@ std::string GameFilePath(const GameFolders& folders, const std::string& name) {
 }
 
 void EnterGameFolder(const char* argv0) {
-  Chosen() = Found(OurSurroundings(argv0));
+  GameFolders folders = Found(OurSurroundings(argv0));
   // A cue's command line names its WAV file alone, and the player finds it here. Moving once,
-  // at the start, works on every system and before every cue alike.
-  if (chdir(Chosen().game.c_str()) != 0) Chosen().game = ".";
+  // at the start, works on every system and before every cue alike. A folder we cannot enter
+  // leaves the cues to be looked for where we are.
+  if (chdir(folders.game.c_str()) != 0) {
+    std::error_code error;
+    folders.game = fs::current_path(error).string();
+  }
+  Chosen() = std::move(folders);
 }
 
 const GameFolders& TheGameFolders() { return Chosen(); }

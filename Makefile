@@ -42,7 +42,8 @@ bench:
 	$(BUILD)/bench/rigwain_bench
 
 # A Release build of the game alone, installed stripped. CMake keeps the list of what it
-# installed in $(INSTALL_BUILD)/install_manifest.txt, which `make uninstall` reads.
+# installed in $(INSTALL_BUILD)/install_manifest.txt (paths under PREFIX, without DESTDIR),
+# which `make uninstall` reads: give it the same DESTDIR.
 install:
 	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
@@ -52,7 +53,7 @@ install:
 uninstall:
 	@test -f $(INSTALL_BUILD)/install_manifest.txt || \
 	  { echo "Nothing to uninstall: no $(INSTALL_BUILD)/install_manifest.txt"; exit 1; }
-	tr '\n' '\0' < $(INSTALL_BUILD)/install_manifest.txt | xargs -0 rm -f --
+	sed 's|^|$(DESTDIR)|' $(INSTALL_BUILD)/install_manifest.txt | tr '\n' '\0' | xargs -0 rm -f --
 	-rmdir $(DESTDIR)$(PREFIX)/share/games/rigwain $(DESTDIR)$(PREFIX)/lib/games/rigwain/players \
 	  $(DESTDIR)$(PREFIX)/lib/games/rigwain
 

@@ -1,5 +1,6 @@
 #include "platform/game_folder.h"
 
+#include <grp.h>
 #include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -63,12 +64,24 @@ bool HoldsTheCues(const fs::path& folder) {
   return fs::is_regular_file(folder / "ttl.wav", error);
 }
 
+// Where each user has a group of their own name with nobody else in it (the usual set-up, with
+// a umask of 002), a folder that group may write to is still the user's alone.
+bool IsThePlayersPrivateGroup(gid_t group) {
+  const passwd* account = getpwuid(geteuid());
+  const struct group* entry = getgrgid(group);
+  return account && entry && group == getegid() && entry->gr_mem && !entry->gr_mem[0] &&
+         std::string(entry->gr_name) == account->pw_name;
+}
+
 // A folder the player may keep a command in: their own, and nobody else may write to it, so
 // nobody else can have put the command there either.
 bool IsThePlayersOwn(const std::string& folder) {
   struct stat info {};
-  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 && access(folder.c_str(), W_OK) == 0;
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+      access(folder.c_str(), W_OK) != 0 || (info.st_mode & S_IWOTH)) {
+    return false;
+  }
+  return !(info.st_mode & S_IWGRP) || IsThePlayersPrivateGroup(info.st_gid);
 }
 
 // The player's configuration folder: XDG_CONFIG_HOME when it is an absolute path (a relative

@@ -3,6 +3,7 @@
 
 #include "platform/game_folder.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,9 +104,20 @@ TEST_F(GameFolderTest, AnUnpackedFolderIsTheGamesAndItsOwnersChoiceStaysInIt) {
   EXPECT_EQ(folders.players, (folder / "players").string());
 
   // Others may write here, so anyone may have left a command: the choice is kept at home.
+  const std::string atHome = (root / "home/.config/rigwain").string();
+  fs::permissions(folder, fs::perms(0757));
+  EXPECT_EQ(FoldersFor((folder / "rigwain").string(), Around()).settings, atHome);
+
+  // A group may write here: only a group that is the player's alone (root's own group, or a
+  // user's private group) keeps the choice beside the game. Only root can hand the folder to
+  // another group.
+  if (geteuid() != 0) GTEST_SKIP() << "the group cases need root";
   fs::permissions(folder, fs::perms(0775));
-  EXPECT_EQ(FoldersFor((folder / "rigwain").string(), Around()).settings,
-            (root / "home/.config/rigwain").string());
+  EXPECT_EQ(FoldersFor((folder / "rigwain").string(), Around()).settings, folder.string());
+  const group* shared = getgrnam("users");
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(chown(folder.c_str(), 0, shared->gr_gid), 0);
+  EXPECT_EQ(FoldersFor((folder / "rigwain").string(), Around()).settings, atHome);
 }
 
 TEST_F(GameFolderTest, InstalledTheDataIsThePrefixsAndTheChoiceIsThePlayersOwn) {

@@ -1,8 +1,8 @@
 #pragma once
-// The game's own files, read and written by the terminal host. A file that a user or a stranger put
-// there must not hang the game or eat its memory: only plain files are read, never with an open
-// that could block, and never more of them than asked for. A file is replaced by renaming a fresh
-// draft over it, so a planted name or link is never written through.
+// The game's own files, as the terminal host reads and writes them. A file that a user or a
+// stranger put there must not hang the game or eat its memory: only plain files are read, never
+// with an open that could block, and never more of them than asked for. A file is replaced by
+// renaming a fresh draft over it, so a planted name or link is never written through.
 
 #include <cstddef>
 #include <optional>

@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all configure play test bench clean
+.PHONY: all configure play test bench web clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -20,6 +20,19 @@ test: all
 
 bench: all
 	$(BUILD)/bench/rigwain_bench
+
+# The page: the same game compiled to WebAssembly by emscripten, in a build folder of its own,
+# with the cue files of the terminal build. Serve $(BUILD)/web with any static web server.
+WEB_BUILD ?= $(BUILD)/web-cmake
+export NODE_PATH ?= /usr/share/nodejs
+web:
+	@command -v emcmake >/dev/null || { echo "make web needs emscripten (Debian: apt-get install emscripten)"; exit 2; }
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target cue_files
+	@test -f $(WEB_BUILD)/CMakeCache.txt || emcmake cmake -S . -B $(WEB_BUILD) \
+	  -DCMAKE_BUILD_TYPE=Release -DRIGWAIN_PAGE_DIR=$(abspath $(BUILD)/web) \
+	  -DRIGWAIN_CUE_DIR=$(abspath $(BUILD)/game)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all configure play test bench web clean
+.PHONY: all configure play test bench web web-test clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -33,6 +33,11 @@ web:
 	  -DCMAKE_BUILD_TYPE=Release -DRIGWAIN_PAGE_DIR=$(abspath $(BUILD)/web) \
 	  -DRIGWAIN_CUE_DIR=$(abspath $(BUILD)/game)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The page played in headless chromium (Debian's chromium, puppeteer-core from npm).
+web-test: web
+	@test -d web/tests/node_modules || (cd web/tests && npm ci --no-audit --no-fund)
+	cd web/tests && RIGWAIN_PAGE_DIR=$(abspath $(BUILD)/web) node --test --test-concurrency=4 *.test.mjs
 
 clean:
 	rm -rf $(BUILD)

@@ -16,9 +16,20 @@
   const statusElement = document.getElementById("status");
   const touchKeys = document.getElementById("touch-keys");
 
-  // What a test or a curious player can read back: each cue started with its length, and when
-  // the last key came and the cells last changed.
-  const record = { cues: [], keyAt: 0, changedAt: 0, titleAt: 0 };
+  // What a test or a curious player can read back: each cue started with its length, when
+  // the last key came and the cells last changed, where the cursor is and whether the game is
+  // waiting for a key.
+  const record = {
+    cues: [],
+    keyAt: 0,
+    changedAt: 0,
+    titleAt: 0,
+    readyAt: 0,
+    cursor: null,
+    keysRead: 0,
+    waiting: false,
+    ended: false,
+  };
 
   // ---- The console --------------------------------------------------------------------------
 
@@ -85,6 +96,7 @@
     if (showText(text)) record.changedAt = performance.now();
     if (!record.titleAt && text.includes("\u2554\u2550")) record.titleAt = performance.now();
     cursor = { row, col, visible };
+    record.cursor = cursor;
     placeCursor();
   }
 
@@ -120,6 +132,7 @@
     if (keyWaiter) {
       const wake = keyWaiter;
       keyWaiter = null;
+      record.waiting = false;
       wake({ name, mods });
     } else {
       keys.push({ name, mods });
@@ -127,7 +140,9 @@
   }
 
   function nextKey() {
+    record.keysRead++;
     if (keys.length) return Promise.resolve(keys.shift());
+    record.waiting = true;
     return new Promise((resolve) => { keyWaiter = resolve; });
   }
 
@@ -313,6 +328,7 @@
   // ---- The end ------------------------------------------------------------------------------
 
   function gameOver() {
+    record.ended = true;
     statusElement.textContent = "The game has ended. Press a key or tap to play again.";
     const again = (event) => {
       if (event.type === "keydown" && (event.ctrlKey || event.metaKey || event.altKey)) return;
@@ -333,7 +349,10 @@
     readFile,
     takeFile,
     saveFile,
-    awaitStart: () => starter.promise,
+    awaitStart: () => {
+      record.readyAt = performance.now();
+      return starter.promise;
+    },
     gameOver,
     record,
   };

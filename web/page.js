@@ -23,6 +23,8 @@
     cues: [],
     keyAt: 0,
     changedAt: 0,
+    paintedAt: 0,
+    startedAt: 0,
     titleAt: 0,
     readyAt: 0,
     cursor: null,
@@ -93,7 +95,10 @@
   }
 
   function present(text, row, col, visible) {
-    if (showText(text)) record.changedAt = performance.now();
+    if (showText(text)) {
+      record.changedAt = performance.now();
+      requestAnimationFrame(() => { record.paintedAt = performance.now(); });
+    }
     if (!record.titleAt && text.includes("\u2554\u2550")) record.titleAt = performance.now();
     cursor = { row, col, visible };
     record.cursor = cursor;
@@ -127,8 +132,8 @@
   const keys = [];
   let keyWaiter = null;
 
-  function pushKey(name, mods) {
-    record.keyAt = performance.now();
+  function pushKey(name, mods, at = performance.now()) {
+    record.keyAt = at;
     if (keyWaiter) {
       const wake = keyWaiter;
       keyWaiter = null;
@@ -160,7 +165,7 @@
       return;
     }
     if (!alt && !BROWSER_KEEPS.has(name)) event.preventDefault();
-    pushKey(name, (event.shiftKey ? MOD_SHIFT : 0) | (alt ? MOD_ALT : 0));
+    pushKey(name, (event.shiftKey ? MOD_SHIFT : 0) | (alt ? MOD_ALT : 0), event.timeStamp);
   }
 
   function onTouchKey(event) {
@@ -183,6 +188,7 @@
     start() {
       if (this.started) return;
       this.started = true;
+      record.startedAt = performance.now();
       sound.unlock();
       statusElement.textContent = "";
       this.resolve();

@@ -41,6 +41,7 @@ class Driver {
     const rows = await screenRows(this.page);
     const { cursor } = await record(this.page);
     const question = asked(rows, cursor);
+    if (process.env.TRIP_PROGRESS) (await import("node:fs")).appendFileSync(process.env.TRIP_PROGRESS, `${Date.now()} ${JSON.stringify(question)}\n`);
     const row = rows[cursor.row - 1];
     const entry = question.endsWith("? ");
     const log = this.log;

@@ -129,8 +129,20 @@ test("the player chosen in the dialog is kept across a reload", async () => {
 test("the instructions open with y, F1 shows a page again and the notes follow", async () => {
   const { page, context, problems } = await openGame(session);
   await startWithPlayer(page);
+  // Alt with y is one extended key that no question takes; Ctrl with a key is the browser's.
+  await page.keyboard.down("Alt");
+  await press(page, "y");
+  await page.keyboard.up("Alt");
+  const { keysRead } = await record(page);
+  await page.keyboard.down("Control");
+  await page.keyboard.press("y");
+  await page.keyboard.up("Control");
+  await sleep(200);
+  assert.equal((await record(page)).keysRead, keysRead, "Ctrl-Y never reached the game");
+  await waitForQuestion(page, INSTRUCTIONS);
   await press(page, "y");
   const first = await settled(page);
+  assert.ok(!first.includes(INSTRUCTIONS), "y opened the instructions");
   await press(page, "F1");
   assert.equal(await settled(page), first, "F1 shows the same page again");
   // Every other key goes on, through the nine pages to the notes served beside the page.
@@ -200,4 +212,53 @@ test("on the road to a truck stop, Esc then y at its question ends with the fare
   assert.match(await page.$eval("#status", (e) => e.textContent), /game has ended/);
   assert.deepEqual(problems, []);
   await context.close();
+});
+
+test("on a touch screen a tap starts the game and the keys under the console answer", async () => {
+  const { page, context, problems } = await openGame(session, "?D=1", {
+    width: 412, height: 860, isMobile: true, hasTouch: true,
+  });
+  await page.tap("#console");
+  await waitForQuestion(page, MENU);
+  assert.ok(await page.$eval("#touch-keys", (keys) => keys.offsetHeight > 0), "the keys show");
+  const tap = async (key) => {
+    const before = (await record(page)).keysRead;
+    await page.tap(`#touch-keys button[data-key="${key}"]`);
+    await page.waitForFunction((n) => globalThis.rigwainPage.record.keysRead > n, {}, before);
+  };
+  await tap("3");
+  await waitForQuestion(page, " Press y to use this sound player");
+  await tap("y");
+  await waitForQuestion(page, INSTRUCTIONS);
+  await tap("Escape");
+  await waitForQuestion(page, QUIT);
+  await tap("n");
+  await waitForQuestion(page, INSTRUCTIONS);
+  // The console and its keys share the small screen without overlapping.
+  const [screen, keys] = await page.$$eval("#screen, #touch-keys",
+    (elements) => elements.map((element) => element.getBoundingClientRect().toJSON()));
+  assert.ok(screen.right <= 412 && screen.bottom <= keys.top, JSON.stringify({ screen, keys }));
+  await page.screenshot({ path: resolve(PAGE_DIR, "..", "web-touch.png") });
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("the console is scaled to the window in whole-pixel rows", async () => {
+  for (const [width, height] of [[1280, 800], [800, 600], [1920, 1080], [700, 900]]) {
+    const { page, context } = await openGame(session, "?D=1", { width, height });
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => globalThis.rigwainPage.record.titleAt > 0, { polling: 10 });
+    const look = await page.evaluate(() => {
+      const box = document.getElementById("console").getBoundingClientRect();
+      const style = getComputedStyle(document.getElementById("console"));
+      return { box: box.toJSON(), line: parseFloat(style.lineHeight) };
+    });
+    const where = `${width} x ${height}: ${JSON.stringify(look)}`;
+    assert.ok(look.box.left >= 0 && look.box.right <= width, where);
+    assert.ok(look.box.top >= 0 && look.box.bottom <= height, where);
+    assert.equal(look.line, Math.round(look.line), where);
+    // The window's narrower side is nearly filled.
+    assert.ok(look.box.width > width * 0.85 || look.box.height > height * 0.8, where);
+    await context.close();
+  }
 });

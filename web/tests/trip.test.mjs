@@ -28,7 +28,8 @@ function gaugedFuel(rows) {
 }
 
 // A careful driver at 55 on the middle road: the mail, a light load, fuel when under half a
-// tank, eight hours' sleep every thirteen.
+// tank, and a rest every thirteen hours. Every snore is a cue heard to its end, so the rest is
+// five hours: at night that is a whole sleep, by day it halves the hours awake.
 class Driver {
   constructor(page) {
     this.page = page;
@@ -41,7 +42,6 @@ class Driver {
     const rows = await screenRows(this.page);
     const { cursor } = await record(this.page);
     const question = asked(rows, cursor);
-    if (process.env.TRIP_PROGRESS) (await import("node:fs")).appendFileSync(process.env.TRIP_PROGRESS, `${Date.now()} ${JSON.stringify(question)}\n`);
     const row = rows[cursor.row - 1];
     const entry = question.endsWith("? ");
     const log = this.log;
@@ -77,7 +77,7 @@ class Driver {
     }
     if (entry && row.startsWith("     How many hours of rest")) {
       this.sinceSleep = 0;
-      return typeLine(this.page, "8");
+      return typeLine(this.page, "5");
     }
     if (is("Do you want to buy more ( Y or N ) ? ")) return press(this.page, "n");
     if (is(START_OVER)) {

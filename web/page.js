@@ -165,6 +165,7 @@
       return;
     }
     if (!alt && !BROWSER_KEEPS.has(name)) event.preventDefault();
+    sound.wake();
     pushKey(name, (event.shiftKey ? MOD_SHIFT : 0) | (alt ? MOD_ALT : 0), event.timeStamp);
   }
 
@@ -176,6 +177,7 @@
       starter.start();
       return;
     }
+    sound.wake();
     pushKey(button.dataset.key, 0);
   }
 
@@ -218,6 +220,10 @@
       } catch {
         this.context = null;
       }
+    },
+    // A browser may still hold the sound back after the first key; any later key lets it go.
+    wake() {
+      if (this.context && this.context.state === "suspended") this.context.resume().catch(() => {});
     },
     // Each cue's file is fetched the first time it plays and kept for the rest of the visit.
     load(name) {

@@ -170,7 +170,7 @@ test("the setup takes a typed weight, Backspace taking back a digit", async () =
   const cursor = (await record(page)).cursor;
   assert.deepEqual([cursor.row, cursor.col], [13, 65], "the cursor follows the echo");
   await press(page, ..."000");
-  assert.match((await screenRows(page))[12], /\(40,000 is the legal limit\)\? 39000 *$/);
+  assert.match((await screenRows(page))[12], /\(40,000 is the legal limit\) \? 39000 *$/);
   await press(page, "Enter");
   await waitForQuestion(page, "Do you want replacements ( Y or N )?");
   assert.deepEqual(problems, []);

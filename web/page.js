@@ -240,16 +240,21 @@
       const buffer = await this.load(name);
       // A cue that cannot be had is not heard, and the game goes on.
       if (!buffer) return;
-      record.cues.push({ name, seconds: buffer.duration, at: performance.now() });
+      const cue = { name, seconds: buffer.duration, at: performance.now(), heard: false };
+      record.cues.push(cue);
       await new Promise((resolve) => {
         const source = this.context.createBufferSource();
         source.buffer = buffer;
         source.connect(this.context.destination);
-        source.onended = resolve;
+        source.onended = () => {
+          cue.heard = true;
+          resolve();
+        };
         source.start();
         // Where the browser makes no sound at all, the cue still takes its time.
         setTimeout(resolve, buffer.duration * 1000 + 500);
       });
+      cue.endedAt = performance.now();
     },
   };
 

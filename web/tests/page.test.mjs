@@ -84,6 +84,9 @@ test("the start screen waits for a key, then the title is drawn and its cue play
   assert.deepEqual(cues.map((cue) => cue.name), ["b19a", "horn", "cbb", "ttl"]);
   for (const cue of cues) {
     assert.ok(Math.abs(cue.seconds - wavSeconds(cue.name)) < 0.01, `${cue.name} at its length`);
+    // Played by Web Audio to its end, not cut short by the page's own timer.
+    assert.ok(cue.heard, `${cue.name} played to its end`);
+    assert.ok(cue.endedAt - cue.at >= cue.seconds * 1000 - 50, `${cue.name} took its length`);
   }
   // Each cue is heard to its end before the next begins.
   for (let i = 1; i < cues.length; i++) {

@@ -24,7 +24,7 @@ function findChromium() {
   throw new Error("no chromium on PATH: install Debian's chromium or set RIGWAIN_CHROMIUM");
 }
 
-export async function startBrowser() {
+export async function startBrowser(serving = {}) {
   if (!existsSync(resolve(PAGE_DIR, "rigwain.wasm"))) {
     throw new Error(`no page in ${PAGE_DIR}: run make web first`);
   }
@@ -43,7 +43,7 @@ export async function startBrowser() {
     headless: true,
     args,
   });
-  const server = await serve(PAGE_DIR);
+  const server = await serve(PAGE_DIR, serving);
   return {
     browser,
     server,

@@ -17,7 +17,29 @@ const TYPES = {
   ".txt": "text/plain; charset=utf-8",
 };
 
-export async function serve(root) {
+// A cue of a fiftieth of a second: what a whole-trip test serves in place of every cue file,
+// as the terminal's trip tests use a player that plays nothing, so a trip takes a minute and
+// not the quarter of an hour its cues last. The page still fetches, decodes and plays each one.
+function shortCue() {
+  const rate = 22050;
+  const samples = rate / 50;
+  const wav = Buffer.alloc(44 + samples * 2);
+  wav.write("RIFF", 0, "latin1");
+  wav.writeUInt32LE(36 + samples * 2, 4);
+  wav.write("WAVEfmt ", 8, "latin1");
+  wav.writeUInt32LE(16, 16);
+  wav.writeUInt16LE(1, 20);  // PCM
+  wav.writeUInt16LE(1, 22);  // mono
+  wav.writeUInt32LE(rate, 24);
+  wav.writeUInt32LE(rate * 2, 28);
+  wav.writeUInt16LE(2, 32);
+  wav.writeUInt16LE(16, 34);
+  wav.write("data", 36, "latin1");
+  wav.writeUInt32LE(samples * 2, 40);
+  return wav;
+}
+
+export async function serve(root, { shortCues = false } = {}) {
   const requests = [];
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
@@ -31,6 +53,7 @@ export async function serve(root) {
     let body;
     try {
       body = await readFile(file);
+      if (shortCues && extname(file) === ".wav") body = shortCue();
     } catch {
       response.writeHead(404).end();
       return;

@@ -37,7 +37,7 @@ web:
 # The page played in headless chromium (Debian's chromium, puppeteer-core from npm).
 web-test: web
 	@test -d web/tests/node_modules || (cd web/tests && npm ci --no-audit --no-fund)
-	cd web/tests && RIGWAIN_PAGE_DIR=$(abspath $(BUILD)/web) node --test --test-concurrency=4 *.test.mjs
+	cd web/tests && RIGWAIN_PAGE_DIR=$(abspath $(BUILD)/web) node --test *.test.mjs
 
 clean:
 	rm -rf $(BUILD)

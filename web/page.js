@@ -251,8 +251,10 @@
           resolve();
         };
         source.start();
-        // Where the browser makes no sound at all, the cue still takes its time.
-        setTimeout(resolve, buffer.duration * 1000 + 500);
+        // Where the browser holds its sound back, the cue still takes its time; where it plays,
+        // the cue's own end is waited for, and a stalled sound device cannot hold the game.
+        const spare = this.context.state === "running" ? 5000 : 0;
+        setTimeout(resolve, buffer.duration * 1000 + spare);
       });
       cue.endedAt = performance.now();
     },

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
 #include "platform/host.h"
 
 namespace rw {
@@ -23,8 +22,8 @@ class BrowserHost : public Host {
   void Wait(double seconds) override;
   void RunCommand(const std::string& line) override;
   std::string CommandTail() override;
-  std::optional<FileStart> ReadGameFile(const std::string& name, std::size_t limit);
-  bool SaveGameFile(const std::string& name, std::string_view bytes);
+  std::optional<FileStart> ReadGameFile(const std::string& name, std::size_t limit) override;
+  bool SaveGameFile(const std::string& name, std::string_view bytes) override;
 
   // Browsers keep sound off until the page is touched: the game starts on the first key.
   void AwaitStart();

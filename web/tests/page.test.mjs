@@ -129,6 +129,24 @@ test("the player chosen in the dialog is kept across a reload", async () => {
   await context.close();
 });
 
+test("where the browser keeps nothing, the chosen player still plays this game", async () => {
+  const context = await session.browser.createBrowserContext();
+  const page = await context.newPage();
+  // Storage switched off or full: every write refused, as a private window may do.
+  await page.evaluateOnNewDocument(() => {
+    Storage.prototype.setItem = () => {
+      throw new DOMException("full", "QuotaExceededError");
+    };
+  });
+  await page.goto(session.server.url + "?D=1", { waitUntil: "load" });
+  await startWithPlayer(page, "1");
+  const rows = await screenRows(page);
+  assert.equal(rows[19].trimEnd(),
+    " Could not save rigwain.cfg: the player is used for this game only.");
+  assert.deepEqual(await cueNames(page), ["b19a", "horn", "cbb", "ttl"]);
+  await context.close();
+});
+
 test("the instructions open with y, F1 shows a page again and the notes follow", async () => {
   const { page, context, problems } = await openGame(session);
   await startWithPlayer(page);

@@ -9,12 +9,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/tmux_session.h"
@@ -43,10 +48,24 @@ bool Raw(const std::optional<termios>& modes) {
   return modes && !(modes->c_lflag & ICANON) && !(modes->c_lflag & ECHO);
 }
 
-// The run states ('S' asleep, 'T' stopped) of the game processes under the pane's shell.
-std::vector<char> GameStates(int shellPid) {
+// Whether this machine shows its processes under /proc, which the tests read their states from.
+bool HasProc() { return std::filesystem::exists("/proc/self/stat"); }
+
+#define RIGWAIN_REQUIRE_PROC()                                                             \
+  do {                                                                                     \
+    if (!HasProc())                                                                        \
+      GTEST_SKIP() << "\n*** no /proc here: the process states cannot be read, SKIPPED ***\n"; \
+  } while (0)
+
+struct ProcessState {
+  std::string name;
+  char state;  // 'S' asleep, 'R' running, 'T' stopped, 'Z' ended but not yet reaped
+};
+
+// Every process below `ancestor`, with its name and run state.
+std::map<int, ProcessState> Descendants(int ancestor) {
   std::map<int, int> parentOf;
-  std::map<int, std::pair<std::string, char>> nameAndState;
+  std::map<int, ProcessState> all;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -59,19 +78,26 @@ std::vector<char> GameStates(int shellPid) {
       continue;
     }
     const int pid = std::atoi(name.c_str());
-    const char state = line[close + 2];
     parentOf[pid] = std::atoi(line.c_str() + close + 4);
-    nameAndState[pid] = {line.substr(open + 1, close - open - 1), state};
+    all[pid] = {line.substr(open + 1, close - open - 1), line[close + 2]};
   }
-  std::vector<char> states;
-  for (const auto& [pid, what] : nameAndState) {
-    if (what.first != "rigwain") continue;
+  std::map<int, ProcessState> below;
+  for (const auto& [pid, what] : all) {
     for (int up = parentOf[pid]; up > 1; up = parentOf.count(up) ? parentOf[up] : 0) {
-      if (up == shellPid) {
-        states.push_back(what.second);
+      if (up == ancestor) {
+        below[pid] = what;
         break;
       }
     }
+  }
+  return below;
+}
+
+// The run states of the game processes under the pane's shell.
+std::vector<char> GameStates(int shellPid) {
+  std::vector<char> states;
+  for (const auto& [pid, what] : Descendants(shellPid)) {
+    if (what.name == "rigwain") states.push_back(what.state);
   }
   return states;
 }
@@ -102,6 +128,7 @@ class SuspendRounds : public ::testing::TestWithParam<Start> {};
 
 TEST_P(SuspendRounds, OneFgAlwaysBringsTheGameBackRedrawnAndRaw) {
   RIGWAIN_REQUIRE_TMUX();
+  RIGWAIN_REQUIRE_PROC();
   const Start start = GetParam();
   GameFolder folder(RIGWAIN_BINARY);
   folder.WriteFile("rigwain.cfg", "true\r\n");
@@ -161,6 +188,179 @@ INSTANTIATE_TEST_SUITE_P(
                       Start{"MakePlayFromDash", "sh -i", "make -s play ARGS=/D1"},
                       Start{"ShCFromDash", "sh -i", "sh -c './rigwain /D1'"}),
     [](const ::testing::TestParamInfo<Start>& info) { return std::string(info.param.name); });
+
+
+// Ctrl-Z timed to the moments a player meets it most: as a cue's player is being started, and
+// just after a key, while the game is between learning that the keyboard has something and
+// reading it. Each stop must give the terminal back cooked with every process of the game
+// stopped, the player's included, and one fg must bring the game back redrawn, raw and
+// answering keys. Such races fail once in some hundreds of rounds, so many rounds run, in
+// several terminals side by side, and a failed round starts its terminal afresh and goes on.
+constexpr char kMenu[] = " Please press the number of the sound player program to try";
+constexpr char kHeardPrompt[] = " Press y to use this sound player";
+
+// Rounds per terminal; RIGWAIN_SUSPEND_ROUNDS sets another count for a longer or shorter run.
+int RoundsPerTerminal() {
+  const char* asked = std::getenv("RIGWAIN_SUSPEND_ROUNDS");
+  return asked && std::atoi(asked) > 0 ? std::atoi(asked) : 120;
+}
+
+struct Tally {
+  int cueStarts = 0, cueStartFaults = 0;
+  int keys = 0, keyFaults = 0;
+  std::string firstFault;
+  std::map<std::string, int> faults;  // how many of each kind
+};
+
+bool GivenBack(const termios& modes) {
+  return (modes.c_lflag & ICANON) && (modes.c_lflag & ECHO) && (modes.c_iflag & ICRNL) &&
+         (modes.c_oflag & OPOST);
+}
+
+class RacingTerminal {
+ public:
+  RacingTerminal(const char* shell, unsigned seed) : shell_(shell), random_(seed) {
+    folder_.WriteFile("wplay", "#!/bin/sh\n:\n");
+    std::filesystem::permissions(folder_.Path() / "wplay", std::filesystem::perms::owner_all);
+  }
+
+  // A fresh shell and a game at the player menu (no rigwain.cfg, so the dialog runs).
+  bool Start() {
+    tmux_.reset();
+    std::filesystem::remove(folder_.Path() / "rigwain.cfg");
+    tmux_ = std::make_unique<TmuxSession>(
+        "env -u ENV PS1='$ ' LC_ALL=C.UTF-8 PATH=\"$PWD:$PATH\" " + std::string(shell_),
+        folder_.Path().string());
+    if (!tmux_->WaitForText("$", 10)) return false;
+    shellPid_ = std::atoi(tmux_->Display("#{pane_pid}").c_str());
+    tmux_->Type("./rigwain /D1");
+    tmux_->SendKeys({"Enter"});
+    return tmux_->WaitForText(kMenu, 20);
+  }
+
+  // One round: Ctrl-Z just after "1" starts the three test cues, then, at the menu again,
+  // Ctrl-Z sent together with a key the menu ignores.
+  void Round(Tally& tally) {
+    ++tally.cueStarts;
+    tmux_->Type("1");
+    std::this_thread::sleep_for(std::chrono::microseconds(random_() % 6000));
+    if (!SuspendAndResume({"C-z"}, kHeardPrompt, 15, tally)) {
+      ++tally.cueStartFaults;
+      Restart(tally);
+      return;
+    }
+    tmux_->Type("n");
+    if (!Shows(kMenu, 8, 10)) {
+      ++tally.cueStartFaults;
+      Note(tally, "the game did not answer n after fg");
+      Restart(tally);
+      return;
+    }
+    ++tally.keys;
+    if (!SuspendAndResume({"x", "C-z"}, kMenu, 8, tally)) {
+      ++tally.keyFaults;
+      Restart(tally);
+    }
+  }
+
+ private:
+  bool SuspendAndResume(const std::vector<std::string>& keys, const char* text, int row,
+                        Tally& tally) {
+    tmux_->SendKeys(keys);
+    if (!TmuxSession::WaitUntil([&] { return Stopped(); }, 10)) {
+      return Note(tally, "Ctrl-Z did not stop every process of the game");
+    }
+    const std::optional<termios> stopped = Modes();
+    if (!stopped || !GivenBack(*stopped)) return Note(tally, "stopped with the terminal raw");
+    if (!tmux_->CursorVisible()) return Note(tally, "stopped with the cursor hidden");
+    tmux_->Type("fg");
+    tmux_->SendKeys({"Enter"});
+    const bool back = TmuxSession::WaitUntil(
+        [&] {
+          const std::optional<termios> modes = Modes();
+          return modes && !(modes->c_lflag & (ICANON | ECHO)) && Shows(text, row, 0) &&
+                 JoinedScreen(*tmux_).find("Stopped") == std::string::npos && Running();
+        },
+        10);
+    return back || Note(tally, "one fg did not bring the game back redrawn and raw");
+  }
+
+  // Stopped: the shell has said so and nothing of the game runs on, its player included.
+  bool Stopped() {
+    if (JoinedScreen(*tmux_).find("Stopped") == std::string::npos) return false;
+    const std::map<int, ProcessState> below = Descendants(shellPid_);
+    int games = 0;
+    for (const auto& [pid, what] : below) {
+      if (what.name != "rigwain") continue;
+      ++games;
+      if (what.state != 'T') return false;
+      for (const auto& [player, its] : Descendants(pid)) {
+        if (its.state != 'T' && its.state != 'Z') return false;
+      }
+    }
+    return games == 1;
+  }
+  bool Running() {
+    const std::vector<char> states = GameStates(shellPid_);
+    return states.size() == 1 && states[0] != 'T';
+  }
+  bool Shows(const char* text, int row, double seconds) {
+    return TmuxSession::WaitUntil(
+        [&] { return tmux_->Row(row).find(text) != std::string::npos; }, seconds);
+  }
+  std::optional<termios> Modes() { return PaneModes(*tmux_); }
+
+  bool Note(Tally& tally, const std::string& what) {
+    ++tally.faults[std::string(shell_) + ": " + what];
+    if (tally.firstFault.empty()) tally.firstFault = std::string(shell_) + ": " + what + "\n" + tmux_->Screen();
+    return false;
+  }
+  void Restart(Tally& tally) {
+    if (!Start()) Note(tally, "the game did not start again");
+  }
+
+  const char* shell_;
+  std::mt19937 random_;
+  GameFolder folder_{RIGWAIN_BINARY};
+  std::unique_ptr<TmuxSession> tmux_;
+  int shellPid_ = 0;
+};
+
+TEST(SuspendRace, CtrlZAtCueStartsAndBetweenKeysAlwaysGivesTheTerminalBackAndOneFgResumes) {
+  RIGWAIN_REQUIRE_TMUX();
+  RIGWAIN_REQUIRE_PROC();
+  const char* shells[] = {"sh -i", "bash --norc --noprofile --noediting -i"};
+  constexpr int kTerminals = 12;
+  const int rounds = RoundsPerTerminal();
+  std::vector<Tally> tallies(kTerminals);
+  std::vector<std::thread> terminals;
+  for (int t = 0; t < kTerminals; ++t) {
+    terminals.emplace_back([&, t] {
+      RacingTerminal terminal(shells[t % 2], 1000u + static_cast<unsigned>(t));
+      if (!terminal.Start()) {
+        tallies[t].firstFault = std::string(shells[t % 2]) + ": the game did not start";
+        return;
+      }
+      for (int round = 0; round < rounds; ++round) terminal.Round(tallies[t]);
+    });
+  }
+  for (std::thread& terminal : terminals) terminal.join();
+  Tally all;
+  for (const Tally& tally : tallies) {
+    all.cueStarts += tally.cueStarts;
+    all.cueStartFaults += tally.cueStartFaults;
+    all.keys += tally.keys;
+    all.keyFaults += tally.keyFaults;
+    if (all.firstFault.empty()) all.firstFault = tally.firstFault;
+    for (const auto& [what, count] : tally.faults) all.faults[what] += count;
+  }
+  for (const auto& [what, count] : all.faults) std::printf("  %4d  %s\n", count, what.c_str());
+  std::printf("Ctrl-Z at cue starts: %d faults in %d; between a key and its read: %d in %d\n",
+              all.cueStartFaults, all.cueStarts, all.keyFaults, all.keys);
+  EXPECT_EQ(all.cueStarts, kTerminals * rounds) << all.firstFault;
+  EXPECT_EQ(all.cueStartFaults, 0) << all.firstFault;
+  EXPECT_EQ(all.keyFaults, 0) << all.firstFault;
+}
 
 }  // namespace
 }  // namespace rw::e2e

@@ -60,6 +60,7 @@ bool HasProc() { return std::filesystem::exists("/proc/self/stat"); }
 struct ProcessState {
   std::string name;
   char state;  // 'S' asleep, 'R' running, 'T' stopped, 'Z' ended but not yet reaped
+  int parent;
 };
 
 // Every process below `ancestor`, with its name and run state.
@@ -79,7 +80,7 @@ std::map<int, ProcessState> Descendants(int ancestor) {
     }
     const int pid = std::atoi(name.c_str());
     parentOf[pid] = std::atoi(line.c_str() + close + 4);
-    all[pid] = {line.substr(open + 1, close - open - 1), line[close + 2]};
+    all[pid] = {line.substr(open + 1, close - open - 1), line[close + 2], parentOf[pid]};
   }
   std::map<int, ProcessState> below;
   for (const auto& [pid, what] : all) {
@@ -229,7 +230,7 @@ class RacingTerminal {
     tmux_.reset();
     std::filesystem::remove(folder_.Path() / "rigwain.cfg");
     tmux_ = std::make_unique<TmuxSession>(
-        "env -u ENV PS1='$ ' LC_ALL=C.UTF-8 PATH=\"$PWD:$PATH\" " + std::string(shell_),
+        "exec env -u ENV PS1='$ ' LC_ALL=C.UTF-8 PATH=\"$PWD:$PATH\" " + std::string(shell_),
         folder_.Path().string());
     if (!tmux_->WaitForText("$", 10)) return false;
     shellPid_ = std::atoi(tmux_->Display("#{pane_pid}").c_str());
@@ -237,6 +238,8 @@ class RacingTerminal {
     tmux_->SendKeys({"Enter"});
     return tmux_->WaitForText(kMenu, 20);
   }
+
+  std::string Screen() { return tmux_ ? tmux_->Screen() : std::string(); }
 
   // One round: Ctrl-Z just after "1" starts the three test cues, then, at the menu again,
   // Ctrl-Z sent together with a key the menu ignores.
@@ -268,7 +271,11 @@ class RacingTerminal {
                         Tally& tally) {
     tmux_->SendKeys(keys);
     if (!TmuxSession::WaitUntil([&] { return Stopped(); }, 10)) {
-      return Note(tally, "Ctrl-Z did not stop every process of the game");
+      std::string states;
+      for (const auto& [pid, what] : Descendants(shellPid_)) {
+        states += " " + what.name + ":" + what.state;
+      }
+      return Note(tally, "Ctrl-Z did not stop every process of the game:" + states);
     }
     const std::optional<termios> stopped = Modes();
     if (!stopped || !GivenBack(*stopped)) return Note(tally, "stopped with the terminal raw");
@@ -285,24 +292,38 @@ class RacingTerminal {
     return back || Note(tally, "one fg did not bring the game back redrawn and raw");
   }
 
-  // Stopped: the shell has said so and nothing of the game runs on, its player included.
+  // Stopped: the shell has said so and nothing of the game runs on, its player included. A
+  // process inside vfork waits (state D) while its child is stopped: it is held as well.
   bool Stopped() {
     if (JoinedScreen(*tmux_).find("Stopped") == std::string::npos) return false;
     const std::map<int, ProcessState> below = Descendants(shellPid_);
+    auto held = [&](int pid, const ProcessState& what) {
+      if (what.state == 'T' || what.state == 'Z') return true;
+      if (what.state != 'D') return false;
+      for (const auto& [child, its] : below) {
+        if (its.parent == pid && its.state == 'T') return true;
+      }
+      return false;
+    };
     int games = 0;
     for (const auto& [pid, what] : below) {
-      if (what.name != "rigwain") continue;
+      if (what.parent != shellPid_) continue;
       ++games;
       if (what.state != 'T') return false;
-      for (const auto& [player, its] : Descendants(pid)) {
-        if (its.state != 'T' && its.state != 'Z') return false;
-      }
+    }
+    for (const auto& [pid, what] : below) {
+      if (!held(pid, what)) return false;
     }
     return games == 1;
   }
   bool Running() {
-    const std::vector<char> states = GameStates(shellPid_);
-    return states.size() == 1 && states[0] != 'T';
+    int games = 0;
+    for (const auto& [pid, what] : Descendants(shellPid_)) {
+      if (what.parent != shellPid_) continue;
+      if (what.state == 'T') return false;
+      ++games;
+    }
+    return games == 1;
   }
   bool Shows(const char* text, int row, double seconds) {
     return TmuxSession::WaitUntil(
@@ -333,12 +354,19 @@ TEST(SuspendRace, CtrlZAtCueStartsAndBetweenKeysAlwaysGivesTheTerminalBackAndOne
   constexpr int kTerminals = 12;
   const int rounds = RoundsPerTerminal();
   std::vector<Tally> tallies(kTerminals);
+  // Every folder is made before any terminal starts: a copy of the game still open for writing
+  // when another thread starts a process would be held open by it ("Text file busy").
+  std::vector<std::unique_ptr<RacingTerminal>> racing;
+  for (int t = 0; t < kTerminals; ++t) {
+    racing.push_back(std::make_unique<RacingTerminal>(shells[t % 2], 1000u + static_cast<unsigned>(t)));
+  }
   std::vector<std::thread> terminals;
   for (int t = 0; t < kTerminals; ++t) {
     terminals.emplace_back([&, t] {
-      RacingTerminal terminal(shells[t % 2], 1000u + static_cast<unsigned>(t));
+      RacingTerminal& terminal = *racing[t];
       if (!terminal.Start()) {
-        tallies[t].firstFault = std::string(shells[t % 2]) + ": the game did not start";
+        tallies[t].firstFault =
+            std::string(shells[t % 2]) + ": the game did not start\n" + terminal.Screen();
         return;
       }
       for (int round = 0; round < rounds; ++round) terminal.Round(tallies[t]);

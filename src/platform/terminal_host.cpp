@@ -357,7 +357,8 @@ int SleepUntilReady(pollfd* watch, nfds_t count, std::optional<double> seconds,
 #else
   // Two steps where ppoll takes one: a signal that lands between them has written into the
   // self-pipe, so the poll returns at once rather than sleeping on it.
-  const int milliseconds = seconds ? static_cast<int>(std::ceil(SleepSeconds(*seconds) * 1000)) : -1;
+  const int milliseconds =
+      seconds ? static_cast<int>(std::ceil(SleepSeconds(*seconds) * 1000)) : -1;
   sigset_t held;
   sigprocmask(SIG_SETMASK, &open, &held);
   const int ready = poll(watch, count, milliseconds);
@@ -580,7 +581,8 @@ void TerminalHost::TakeInWhatWaits(short events, double now) {
     TakeIn(std::string_view(bytes, static_cast<size_t>(count)));
     return;
   }
-  const bool nothingThere = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+  const bool nothingThere =
+      count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
   if (nothingThere && !(events & (POLLHUP | POLLERR | POLLNVAL))) return;
   LoseInput();
 }

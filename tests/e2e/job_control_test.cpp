@@ -51,9 +51,9 @@ bool Raw(const std::optional<termios>& modes) {
 // Whether this machine shows its processes under /proc, which the tests read their states from.
 bool HasProc() { return std::filesystem::exists("/proc/self/stat"); }
 
-#define RIGWAIN_REQUIRE_PROC()                                                             \
-  do {                                                                                     \
-    if (!HasProc())                                                                        \
+#define RIGWAIN_REQUIRE_PROC()                                                                 \
+  do {                                                                                         \
+    if (!HasProc())                                                                            \
       GTEST_SKIP() << "\n*** no /proc here: the process states cannot be read, SKIPPED ***\n"; \
   } while (0)
 
@@ -190,7 +190,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Start{"ShCFromDash", "sh -i", "sh -c './rigwain /D1'"}),
     [](const ::testing::TestParamInfo<Start>& info) { return std::string(info.param.name); });
 
-
 // Ctrl-Z timed to the moments a player meets it most: as a cue's player is being started, and
 // just after a key, while the game is between learning that the keyboard has something and
 // reading it. Each stop must give the terminal back cooked with every process of the game
@@ -260,7 +259,11 @@ class RacingTerminal {
       return;
     }
     ++tally.keys;
-    if (!SuspendAndResume({"x", "C-z"}, kMenu, 8, tally)) {
+    // In one write, and in two a moment apart.
+    if (tally.keys % 2) tmux_->Type("x");
+    if (!SuspendAndResume(
+            tally.keys % 2 ? std::vector<std::string>{"C-z"} : std::vector<std::string>{"x", "C-z"},
+            kMenu, 8, tally)) {
       ++tally.keyFaults;
       Restart(tally);
     }
@@ -326,14 +329,15 @@ class RacingTerminal {
     return games == 1;
   }
   bool Shows(const char* text, int row, double seconds) {
-    return TmuxSession::WaitUntil(
-        [&] { return tmux_->Row(row).find(text) != std::string::npos; }, seconds);
+    return TmuxSession::WaitUntil([&] { return tmux_->Row(row).find(text) != std::string::npos; },
+                                  seconds);
   }
   std::optional<termios> Modes() { return PaneModes(*tmux_); }
 
   bool Note(Tally& tally, const std::string& what) {
     ++tally.faults[std::string(shell_) + ": " + what];
-    if (tally.firstFault.empty()) tally.firstFault = std::string(shell_) + ": " + what + "\n" + tmux_->Screen();
+    if (tally.firstFault.empty())
+      tally.firstFault = std::string(shell_) + ": " + what + "\n" + tmux_->Screen();
     return false;
   }
   void Restart(Tally& tally) {
@@ -358,7 +362,8 @@ TEST(SuspendRace, CtrlZAtCueStartsAndBetweenKeysAlwaysGivesTheTerminalBackAndOne
   // when another thread starts a process would be held open by it ("Text file busy").
   std::vector<std::unique_ptr<RacingTerminal>> racing;
   for (int t = 0; t < kTerminals; ++t) {
-    racing.push_back(std::make_unique<RacingTerminal>(shells[t % 2], 1000u + static_cast<unsigned>(t)));
+    racing.push_back(
+        std::make_unique<RacingTerminal>(shells[t % 2], 1000u + static_cast<unsigned>(t)));
   }
   std::vector<std::thread> terminals;
   for (int t = 0; t < kTerminals; ++t) {
@@ -389,6 +394,72 @@ TEST(SuspendRace, CtrlZAtCueStartsAndBetweenKeysAlwaysGivesTheTerminalBackAndOne
   EXPECT_EQ(all.cueStartFaults, 0) << all.firstFault;
   EXPECT_EQ(all.keyFaults, 0) << all.firstFault;
 }
+
+// The player of a cue ends with the game, however the game ends, even one that ignores every
+// signal it can: nothing of the game's is left once it is gone. A player that never ends is
+// ended by Ctrl-C or a closed window; through the farewell every cue is waited for.
+struct PlayerWayOut {
+  const char* name;
+  const char* player;             // its commands after the traps; it writes its ids to ./ids first
+  std::vector<std::string> keys;  // typed once the first cue plays; none: the window closes
+};
+
+void PrintTo(const PlayerWayOut& way, std::ostream* out) { *out << way.name; }
+
+class PlayerEndsWithTheGame : public ::testing::TestWithParam<PlayerWayOut> {};
+
+TEST_P(PlayerEndsWithTheGame, NothingOfTheGameIsLeft) {
+  RIGWAIN_REQUIRE_TMUX();
+  const PlayerWayOut way = GetParam();
+  GameFolder folder(RIGWAIN_BINARY);
+  const std::filesystem::path ids = folder.Path() / "ids";
+  folder.WriteFile("deaf-player",
+                   "#!/bin/sh\ntrap '' INT QUIT TERM HUP TSTP\nsleep 30 & echo $! >> '" +
+                       ids.string() + "'\necho $$ >> '" + ids.string() + "'\n" + way.player + "\n");
+  std::filesystem::permissions(folder.Path() / "deaf-player", std::filesystem::perms::owner_all);
+  folder.WriteFile("rigwain.cfg", (folder.Path() / "deaf-player").string() + "\r\n");
+  auto tmux = std::make_unique<TmuxSession>("exec ./rigwain /D1", folder.Path().string());
+  auto written = [&] {
+    std::vector<pid_t> found;
+    std::ifstream in(ids);
+    for (long id; in >> id;) found.push_back(static_cast<pid_t>(id));
+    return found;
+  };
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return written().size() >= 2; }, 20)) << tmux->Screen();
+  if (way.keys.empty()) {
+    tmux.reset();  // the window closed
+  } else {
+    ASSERT_TRUE(tmux->WaitForText(way.keys.size() > 1 ? kQuestion : "", 30)) << tmux->Screen();
+    for (const std::string& key : way.keys) {
+      tmux->SendKeys({key});
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ASSERT_TRUE(TmuxSession::WaitUntil([&] { return tmux->Display("#{pane_dead}") == "1"; }, 20))
+        << tmux->Screen();
+  }
+  auto gone = [](pid_t id) {
+    if (kill(id, 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+  };
+  for (pid_t id : written()) {
+    EXPECT_TRUE(TmuxSession::WaitUntil([&] { return gone(id); }, 5))
+        << "player process " << id << " outlived the game";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, PlayerEndsWithTheGame,
+    ::testing::Values(PlayerWayOut{"CtrlC", "while :; do sleep 1; done", {"C-c"}},
+                      PlayerWayOut{"CtrlBackslash", "while :; do sleep 1; done", {"C-\\"}},
+                      PlayerWayOut{"WindowClosed", "while :; do sleep 1; done", {}},
+                      PlayerWayOut{"Farewell", "kill -9 $!; sleep 0.1", {"n", "Escape", "y"}}),
+    [](const ::testing::TestParamInfo<PlayerWayOut>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace rw::e2e

@@ -84,7 +84,8 @@ TEST_F(Command, PlayerGetsTheWavNameAndNoneOfOurInput) {
 // its own process group is never stopped for good.
 TEST_F(Command, ChildStartsWithDefaultSignalsAndNoneBlocked) {
   if (!fs::exists("/proc/self/status")) {
-    GTEST_SKIP() << "\n*** no /proc/self/status here: the child's signal masks cannot be read ***\n";
+    GTEST_SKIP()
+        << "\n*** no /proc/self/status here: the child's signal masks cannot be read ***\n";
   }
   struct sigaction ignore {
   }, old{};
@@ -206,9 +207,8 @@ bool WaitUntilWritten(const fs::path& file, size_t count) {
 // keyboard reach the game alone, which holds and ends the player's whole group itself.
 TEST_F(Command, ThePlayerPlaysInAGroupOfItsOwnThatIsStoppedContinuedAndEndedWhole) {
   const fs::path ids = folder_ / "ids";
-  const int child =
-      StartShellCommand("sleep 30 & echo $! >> '" + ids.string() + "'; echo $$ >> '" +
-                        ids.string() + "'; wait");
+  const int child = StartShellCommand("sleep 30 & echo $! >> '" + ids.string() + "'; echo $$ >> '" +
+                                      ids.string() + "'; wait");
   ASSERT_GT(child, 0);
   ASSERT_TRUE(WaitUntilWritten(ids, 2));
   EXPECT_EQ(getpgid(child), child);

@@ -208,6 +208,7 @@ int RoundsPerTerminal() {
 struct Tally {
   int cueStarts = 0, cueStartFaults = 0;
   int keys = 0, keyFaults = 0;
+  int withPlayer = 0;  // stops that found a player being started or playing
   std::string firstFault;
   std::map<std::string, int> faults;  // how many of each kind
 };
@@ -246,15 +247,16 @@ class RacingTerminal {
     ++tally.cueStarts;
     tmux_->Type("1");
     std::this_thread::sleep_for(std::chrono::microseconds(random_() % 6000));
-    if (!SuspendAndResume({"C-z"}, kHeardPrompt, 15, tally)) {
+    // The terminal throws away what was typed but not yet read when the stop key comes, so the
+    // game may be back at the menu: then it must answer "1" now.
+    if (!SuspendAndResume({"C-z"}, {{kHeardPrompt, 15}, {kMenu, 8}}, tally) ||
+        (!Shows(kHeardPrompt, 15, 0) && !Answers("1", kHeardPrompt, 15, tally))) {
       ++tally.cueStartFaults;
       Restart(tally);
       return;
     }
-    tmux_->Type("n");
-    if (!Shows(kMenu, 8, 10)) {
+    if (!Answers("n", kMenu, 8, tally)) {
       ++tally.cueStartFaults;
-      Note(tally, "the game did not answer n after fg");
       Restart(tally);
       return;
     }
@@ -263,16 +265,22 @@ class RacingTerminal {
     if (tally.keys % 2) tmux_->Type("x");
     if (!SuspendAndResume(
             tally.keys % 2 ? std::vector<std::string>{"C-z"} : std::vector<std::string>{"x", "C-z"},
-            kMenu, 8, tally)) {
+            {{kMenu, 8}}, tally)) {
       ++tally.keyFaults;
       Restart(tally);
     }
   }
 
  private:
-  bool SuspendAndResume(const std::vector<std::string>& keys, const char* text, int row,
+  struct Expected {
+    const char* text;
+    int row;
+  };
+
+  bool SuspendAndResume(const std::vector<std::string>& keys, const std::vector<Expected>& screens,
                         Tally& tally) {
     tmux_->SendKeys(keys);
+    sawPlayer_ = false;
     if (!TmuxSession::WaitUntil([&] { return Stopped(); }, 10)) {
       std::string states;
       for (const auto& [pid, what] : Descendants(shellPid_)) {
@@ -280,19 +288,32 @@ class RacingTerminal {
       }
       return Note(tally, "Ctrl-Z did not stop every process of the game:" + states);
     }
+    if (sawPlayer_) ++tally.withPlayer;
     const std::optional<termios> stopped = Modes();
     if (!stopped || !GivenBack(*stopped)) return Note(tally, "stopped with the terminal raw");
     if (!tmux_->CursorVisible()) return Note(tally, "stopped with the cursor hidden");
     tmux_->Type("fg");
     tmux_->SendKeys({"Enter"});
+    auto redrawn = [&] {
+      for (const Expected& screen : screens) {
+        if (Shows(screen.text, screen.row, 0)) return true;
+      }
+      return false;
+    };
     const bool back = TmuxSession::WaitUntil(
         [&] {
           const std::optional<termios> modes = Modes();
-          return modes && !(modes->c_lflag & (ICANON | ECHO)) && Shows(text, row, 0) &&
+          return modes && !(modes->c_lflag & (ICANON | ECHO)) && redrawn() &&
                  JoinedScreen(*tmux_).find("Stopped") == std::string::npos && Running();
         },
         10);
     return back || Note(tally, "one fg did not bring the game back redrawn and raw");
+  }
+
+  bool Answers(const char* key, const char* text, int row, Tally& tally) {
+    tmux_->Type(key);
+    return Shows(text, row, 10) ||
+           Note(tally, std::string("the game did not answer ") + key + " after fg");
   }
 
   // Stopped: the shell has said so and nothing of the game runs on, its player included. A
@@ -317,6 +338,7 @@ class RacingTerminal {
     for (const auto& [pid, what] : below) {
       if (!held(pid, what)) return false;
     }
+    sawPlayer_ = below.size() > 1;
     return games == 1;
   }
   bool Running() {
@@ -349,6 +371,7 @@ class RacingTerminal {
   GameFolder folder_{RIGWAIN_BINARY};
   std::unique_ptr<TmuxSession> tmux_;
   int shellPid_ = 0;
+  bool sawPlayer_ = false;
 };
 
 TEST(SuspendRace, CtrlZAtCueStartsAndBetweenKeysAlwaysGivesTheTerminalBackAndOneFgResumes) {
@@ -384,12 +407,15 @@ TEST(SuspendRace, CtrlZAtCueStartsAndBetweenKeysAlwaysGivesTheTerminalBackAndOne
     all.cueStartFaults += tally.cueStartFaults;
     all.keys += tally.keys;
     all.keyFaults += tally.keyFaults;
+    all.withPlayer += tally.withPlayer;
     if (all.firstFault.empty()) all.firstFault = tally.firstFault;
     for (const auto& [what, count] : tally.faults) all.faults[what] += count;
   }
   for (const auto& [what, count] : all.faults) std::printf("  %4d  %s\n", count, what.c_str());
-  std::printf("Ctrl-Z at cue starts: %d faults in %d; between a key and its read: %d in %d\n",
-              all.cueStartFaults, all.cueStarts, all.keyFaults, all.keys);
+  std::printf(
+      "Ctrl-Z at cue starts: %d faults in %d; between a key and its read: %d in %d; %d stops "
+      "caught a player starting or playing\n",
+      all.cueStartFaults, all.cueStarts, all.keyFaults, all.keys, all.withPlayer);
   EXPECT_EQ(all.cueStarts, kTerminals * rounds) << all.firstFault;
   EXPECT_EQ(all.cueStartFaults, 0) << all.firstFault;
   EXPECT_EQ(all.keyFaults, 0) << all.firstFault;

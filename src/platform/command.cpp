@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/linux_calls.h"
+
 extern char** environ;
 
 namespace rw {
@@ -98,6 +100,26 @@ bool GroupGone(pid_t group) {
   return kill(-group, 0) != 0 && errno == ESRCH;
 }
 
+// Not posix_spawn: a spawn that holds the caller until the child has run the shell (as glibc's
+// does) held the game inside it when the child was stopped on the way, and no spawn attribute
+// throws a stop key away. On Linux vfork starts the child without copying the game; elsewhere
+// fork. Every signal is held across the split, so that no handler of ours runs in a child that
+// may still share our memory; the child opens them itself.
+pid_t SplitOff(char** argv, char** envp) {
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &before);
+#if RIGWAIN_LINUX_CALLS
+  const pid_t child = vfork();
+#else
+  const pid_t child = fork();
+#endif
+  if (child == 0) BecomeTheShell(argv, envp);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return child;
+}
+
 }  // namespace
 
 std::string PlayerSearchPath() {
@@ -108,15 +130,12 @@ std::string PlayerSearchPath() {
   return path;
 }
 
-// fork, not posix_spawn: a spawn that holds the caller until the child has run the shell (as
-// glibc's does) would hold the game inside it if the child were stopped on the way.
 int StartShellCommand(const std::string& line) {
   std::vector<std::string> args = {"sh", "-c", line};
   std::vector<std::string> env = ChildEnvironment();
   std::vector<char*> argv = Pointers(args);
   std::vector<char*> envp = Pointers(env);
-  const pid_t child = fork();
-  if (child == 0) BecomeTheShell(argv.data(), envp.data());
+  const pid_t child = SplitOff(argv.data(), envp.data());
   if (child < 0) return -1;
   // As a careful shell does, the group is set from this side too, so that it exists as soon
   // as this returns (it fails, harmlessly, once the child has run the shell).

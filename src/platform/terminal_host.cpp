@@ -17,17 +17,12 @@
 
 #include "platform/clock.h"
 #include "platform/command.h"
+#include "platform/linux_calls.h"
 #include "platform/locale_choice.h"
 #include "platform/terminal_type.h"
 
-// Linux does in one call what POSIX does in two or with a signal: pipe2, ppoll and pidfd_open
-// are taken where they are. RIGWAIN_POSIX_ONLY takes the POSIX steps on Linux too, so that the
-// paths macOS and the BSDs take are tried here on every change.
-#if defined(__linux__) && !RIGWAIN_POSIX_ONLY
-#define RIGWAIN_LINUX_CALLS 1
+#if RIGWAIN_LINUX_CALLS
 #include <sys/syscall.h>
-#else
-#define RIGWAIN_LINUX_CALLS 0
 #endif
 
 namespace rw {

@@ -248,9 +248,10 @@ class RacingTerminal {
     tmux_->Type("1");
     std::this_thread::sleep_for(std::chrono::microseconds(random_() % 6000));
     // The terminal throws away what was typed but not yet read when the stop key comes, so the
-    // game may be back at the menu: then it must answer "1" now.
+    // game may be back at the menu (the test cues play before the prompt shows): then it must
+    // answer "1" now.
     if (!SuspendAndResume({"C-z"}, {{kHeardPrompt, 15}, {kMenu, 8}}, tally) ||
-        (!Shows(kHeardPrompt, 15, 0) && !Answers("1", kHeardPrompt, 15, tally))) {
+        (!Shows(kHeardPrompt, 15, 3) && !Answers("1", kHeardPrompt, 15, tally))) {
       ++tally.cueStartFaults;
       Restart(tally);
       return;

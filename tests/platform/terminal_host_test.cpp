@@ -25,6 +25,18 @@
 #include "platform/vt_screen.h"
 #include "platform/watchdog.h"
 
+// AddressSanitizer as GCC and as clang tell of it.
+#if defined(__SANITIZE_ADDRESS__)
+#define RIGWAIN_TESTS_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RIGWAIN_TESTS_UNDER_ASAN 1
+#endif
+#endif
+#ifndef RIGWAIN_TESTS_UNDER_ASAN
+#define RIGWAIN_TESTS_UNDER_ASAN 0
+#endif
+
 namespace rw {
 namespace {
 
@@ -418,7 +430,12 @@ TEST_F(TerminalHostTest, APasteDuringACueIsCutToTheTypeAheadAndTheGameDoesNotGro
   host.RunCommand("while [ ! -e '" + pasted.string() + "' ]; do sleep 0.02; done");
   paster.join();
   fs::remove(pasted);
+  // AddressSanitizer keeps freed memory aside for a while, so only a plain build can tell.
+#if !RIGWAIN_TESTS_UNDER_ASAN
   EXPECT_LT(testing::ResidentMegabytes() - before, 8) << "4 MiB of keys grew the game";
+#else
+  (void)before;
+#endif
   pty.Type("x");
   int kept = 0;
   std::string key;

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -363,7 +364,10 @@ class RacingTerminal {
       tally.firstFault = std::string(shell_) + ": " + what + "\n" + tmux_->Screen();
     return false;
   }
+  // A game caught in a fault may never end by itself (held inside a spawn, or stopped): it and
+  // all it started are killed before its terminal goes.
   void Restart(Tally& tally) {
+    for (const auto& [pid, what] : Descendants(shellPid_)) kill(pid, SIGKILL);
     if (!Start()) Note(tally, "the game did not start again");
   }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/game_folder.h"
 #include "platform/terminal_host.h"
 #include "shell/machine.h"
 #include "start/startup.h"
@@ -35,9 +36,12 @@ case. Numbers are typed and ended with Enter; Backspace takes back a character
 and Esc the whole line. Esc opens the quit prompt: y leaves the game, n goes
 back. F1 (or ;) repeats an instructions page. Ctrl-Z suspends, fg resumes.
 
-Files, in the folder the game is started from:
+Files, in the game's own folder (beside the binary, or the data folder of its
+install prefix), whatever folder the game is started from:
   rigwain.cfg  the sound player command, one line: read at the start, written
-               when a player is chosen
+               when a player is chosen; kept beside the game when that folder
+               is your own, else in $XDG_CONFIG_HOME/rigwain/ (by default
+               ~/.config/rigwain/). One in the current folder is never read.
   rigwain.txt  your own notes, shown after the instructions pages (only read)
   *.wav        the sound cues, handed to the player
 
@@ -77,6 +81,7 @@ int main(int argc, char** argv) {
   rw::XorshiftRandom random;
   rw::UseHost(*host);
   rw::UseRandom(random);
+  rw::EnterGameFolder(argv[0]);
   const int status = rw::RunGame();
   host->Restore();
   return status;

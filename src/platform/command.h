@@ -9,9 +9,9 @@ namespace rw {
 // only (it cannot eat the player's type-ahead or print over the game), starts in a process
 // group of its own with default signal handling (the terminal's background signals SIGTTIN and
 // SIGTTOU aside, which it ignores) and nothing blocked, our own descriptors closed (they are
-// all close-on-exec), and finds the stand-in players in the
-// folder "players" beside the executable after everything on our own PATH. Returns the wait
-// status (127 when /bin/sh cannot be run), or -1 when no process could be started.
+// all close-on-exec), and finds the stand-in players in the folder "players" of the game's
+// folder after everything on our own PATH. Returns the wait status (127 when /bin/sh cannot be
+// run), or -1 when no process could be started.
 int RunShellCommand(const std::string& line);
 
 // The two halves of RunShellCommand, for a caller that has more to watch while the command

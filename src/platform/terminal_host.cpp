@@ -485,9 +485,10 @@ void TerminalHost::AskToGrow() {
 }
 
 // Handle what the signals asked for; true when the screen must be drawn again. The self-pipe
-// is read only when poll has found something in it.
+// is read only when poll has found something in it, or when the game is back from Ctrl-Z,
+// whose modes are taken again before anything else.
 bool TerminalHost::ServiceWakeUps() {
-  if (!wakePending_) return false;
+  if (!wakePending_ && !link_.suspended) return false;
   wakePending_ = false;
   bool redraw = false;
   char signals[64];

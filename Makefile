@@ -3,6 +3,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# RIGWAIN_POSIX_ONLY=ON make test: the POSIX paths macOS and the BSDs take, on Linux too.
+ifdef RIGWAIN_POSIX_ONLY
+override CMAKE_FLAGS += -DRIGWAIN_POSIX_ONLY=$(RIGWAIN_POSIX_ONLY)
+endif
 # Installed as the system's games are: PREFIX/games/rigwain, its data in
 # PREFIX/share/games/rigwain/ and its stand-in players in PREFIX/lib/games/rigwain/players/.
 PREFIX ?= /usr/local

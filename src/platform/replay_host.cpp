@@ -1,0 +1,168 @@
+#include "platform/replay_host.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace rw {
+namespace {
+constexpr double kSecondsPerDay = 86400.0;
+}  // namespace
+
+// Opened without blocking (a FIFO with no reader fails at once rather than hanging the start),
+// and never handed to the players the game starts.
+int OpenRecordFile(const std::string& path) {
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+SinceStart::SinceStart(Host& host)
+    : host_(host), start_(host.SecondsSinceMidnight()), last_(start_) {}
+
+double SinceStart::Seconds() {
+  const double reading = host_.SecondsSinceMidnight();
+  if (reading < last_) days_ += kSecondsPerDay;
+  last_ = reading;
+  return reading + days_ - start_;
+}
+
+int64_t SinceStart::Millis() { return static_cast<int64_t>(Seconds() * 1000.0); }
+
+RecordingHost::RecordingHost(Host& inner, int fd,
+                             std::function<std::optional<WindowSize>()> windowSize)
+    : inner_(inner), fd_(fd), windowSize_(std::move(windowSize)), clock_(inner) {
+  Write(ReplayHeader(inner_.CommandTail()));
+  NoteWindowSize();
+}
+
+RecordingHost::~RecordingHost() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void RecordingHost::Present(const ScreenImage& screen) {
+  screen_ = screen;
+  inner_.Present(screen);
+}
+
+std::string RecordingHost::ReadKey() {
+  std::string key = inner_.ReadKey();
+  NoteWindowSize();
+  if (key.empty()) return key;  // no key: the game simply asks again
+  if (KeyToken(key)) {
+    Write(KeyLine(clock_.Millis(), key, ScreenFingerprint(screen_)));
+  } else {
+    kept_ = false;  // a key no keyboard gives: what follows could not be played again
+  }
+  return key;
+}
+
+std::string RecordingHost::TimeOfDayText() {
+  std::string text = inner_.TimeOfDayText();
+  Write(SeedLine(clock_.Millis(), text));
+  return text;
+}
+
+void RecordingHost::NoteWindowSize() {
+  if (!windowSize_) return;
+  const std::optional<WindowSize> size = windowSize_();
+  if (!size || size == lastSize_) return;
+  lastSize_ = size;
+  Write(SizeLine(clock_.Millis(), size->cols, size->rows));
+}
+
+// One write per line, so a line is never left half written by a crash between two of them.
+void RecordingHost::Write(const std::string& line) {
+  if (!kept_) return;
+  size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = write(fd_, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      kept_ = false;
+      return;
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+ReplayHost::ReplayHost(Host& inner, Replay replay, double pace,
+                       std::function<void(const std::string&)> stop)
+    : inner_(inner),
+      replay_(std::move(replay)),
+      pace_(pace),
+      stop_(std::move(stop)),
+      clock_(inner) {}
+
+void ReplayHost::Present(const ScreenImage& screen) {
+  screen_ = ScreenFingerprint(screen);
+  inner_.Present(screen);
+}
+
+// The next seed or key; the window's sizes are the replaying window's own business.
+const ReplayEvent* ReplayHost::Next() {
+  while (next_ < replay_.events.size() && replay_.events[next_].kind == ReplayEvent::Kind::kSize) {
+    ++next_;
+  }
+  return next_ < replay_.events.size() ? &replay_.events[next_] : nullptr;
+}
+
+void ReplayHost::HandOver() { playing_ = false; }
+
+// Waits for the replayed key's time, watching the keyboard meanwhile.
+bool ReplayHost::PlayerPressesAKeyBy(double seconds) {
+  for (;;) {
+    const double left = seconds - clock_.Seconds();
+    if (inner_.KeyWaiting(left > 0 ? left : 0)) return true;
+    if (left <= 0 || clock_.Seconds() >= seconds) return false;
+  }
+}
+
+void ReplayHost::Stop(const ReplayEvent& event, const std::string& what) {
+  playing_ = false;
+  stop_("at line " + std::to_string(event.line) + ": " + what);
+  std::abort();  // the keys that follow would answer the wrong questions
+}
+
+void ReplayHost::StopHere() {
+  if (stepping_) raise(SIGSTOP);
+}
+
+std::string ReplayHost::ReadKey() {
+  if (!playing_) return inner_.ReadKey();
+  const ReplayEvent* event = Next();
+  if (event && event->kind != ReplayEvent::Kind::kKey) {
+    Stop(*event, "the game asks for a key where the replay begins a new game");
+  }
+  if (event && event->screen != screen_) {
+    Stop(*event, "the key was pressed at another screen than the game shows");
+  }
+  if (!event || PlayerPressesAKeyBy(static_cast<double>(event->millis) / 1000.0 * pace_)) {
+    StopHere();
+    HandOver();
+    return inner_.ReadKey();
+  }
+  StopHere();
+  ++next_;
+  return event->text;
+}
+
+std::string ReplayHost::TimeOfDayText() {
+  if (!playing_) return inner_.TimeOfDayText();
+  const ReplayEvent* event = Next();
+  if (!event) {
+    HandOver();
+    return inner_.TimeOfDayText();
+  }
+  if (event->kind != ReplayEvent::Kind::kSeed) {
+    Stop(*event, "the game begins a new game where the replay holds a key");
+  }
+  ++next_;
+  return event->text;
+}
+
+}  // namespace rw

@@ -20,13 +20,6 @@ const char kQuestion[] = " Would you like to read the instructions ( Y or N )";
 const char kQuitPrompt[] = " Press y to leave this game or n not to";
 const char kTooSmall[] = "Please make this window at least 80 columns by 25 rows.";
 
-// A folder with the game and a rigwain.cfg, so no player dialog comes between title and question.
-struct Game {
-  GameFolder folder{RIGWAIN_BINARY};
-  Game() { folder.WriteFile("rigwain.cfg", "true\r\n"); }
-  std::string Dir() const { return folder.Path().string(); }
-};
-
 // The game at /D1 (short pauses), then its exit status and the terminal's modes once it ended.
 // The shell keeps the pane open afterwards so the screen can be read.
 std::string PlayThenShowModes(const std::string& locale = "C.UTF-8") {

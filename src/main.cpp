@@ -32,12 +32,14 @@ that can place its cursor (TERM=dumb is refused).
   /Dnnnn     scale every pause: the (up to four) characters after /D are a
              percentage, so /D50 halves the pauses and /D200 doubles them;
              anything below /D1 plays at the normal pace (/d works too)
-  --record FILE  write a replay of the game into FILE as it is played: the
-             seeds and every key with its time, kept up to the last key even
-             if the game or the terminal dies
-  --replay FILE  play a replay back: the same screens and cues, at the
-             recorded pace (/D scales it: /D1 plays a trip in seconds); the
-             file's end, or any key you press, hands the game back to you
+  --record FILE
+             write a replay of the game into FILE as it is played: the time
+             of day it started at and every key with its time, kept up to the
+             last key even if the game or the terminal dies
+  --replay FILE
+             play a replay back: the same screens and cues at the recorded
+             pace, or at the /D given (/D1 plays a trip in seconds); the end
+             of the file, or any key you press, hands the game back to you
   --help     show this text and exit
   --version  show the version and exit
 Any other option is ignored.
@@ -61,8 +63,8 @@ word. See rigwain(6) for more.
 
 Something odd on the road? Start the game with --record trip.rwr, play until it
 happens, and send trip.rwr with your report: rigwain --replay trip.rwr shows
-the same trip to anyone. The file holds only the times of day the game was
-started at and the keys you pressed.
+anyone the same trip. The file holds only the times of day the game started at,
+the keys you pressed and the window's size.
 )";
 
 // Printed on standard output, which may be a pipe or a file: a text that could not be written

@@ -99,6 +99,8 @@ TEST_P(WholeTrip, FromTheTitleToTheSettlementAndOnIntoTheNextTrip) {
   EXPECT_GT(trip.log.hours, 30);
   const std::string settlement = Joined(trip.log.settlementScreen);
   if (std::getenv("RIGWAIN_SHOW_SETTLEMENT")) std::cout << settlement;
+  EXPECT_NE(settlement.find(" You completed the trip in"), std::string::npos) << settlement;
+  EXPECT_NE(settlement.find("     Trip expenses totaled $"), std::string::npos) << settlement;
   EXPECT_NE(settlement.find(" Postmaster pays 4.75 cents per pound on delivery."),
             std::string::npos)
       << settlement;

@@ -79,6 +79,8 @@ void StartUp() {
   Cls();
   DrawTitle();
   Pause(6.5f);
+  // The one reading of the time of day that shapes the game: a replay hands back the text it
+  // recorded here, and so the same road.
   Randomize(SeedFromTime(host.TimeOfDayText()));
   FillFixedTables();
   ShowCursor(true);

@@ -38,7 +38,7 @@ class ReplayRun {
   // `options` follow --replay FILE: the pace, a --record. Stepping stops the game at each key.
   ReplayRun(const Game& game, const std::string& replay, const std::string& options,
             bool stepping = true)
-      : game_(game),
+      : game_(ForgetLastGame(game)),
         tmux_("sh -c 'echo $$ > game.pid; exec env LC_ALL=C.UTF-8 " +
                   std::string(stepping ? "RIGWAIN_REPLAY_STEP=1 " : "") + "./rigwain --replay " +
                   replay + " " + options + "'; echo STATUS=$?; sleep 600",
@@ -104,6 +104,12 @@ class ReplayRun {
 
  private:
   using Clock = std::chrono::steady_clock;
+
+  // The process number of a game played before in the same folder is no longer the game's.
+  static const Game& ForgetLastGame(const Game& game) {
+    std::filesystem::remove(game.folder.Path() / "game.pid");
+    return game;
+  }
 
   // The game's run state, from /proc: 'T' when it stopped itself.
   char State() {

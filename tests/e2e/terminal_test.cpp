@@ -280,7 +280,8 @@ TEST(Terminal, FunctionAndCursorKeysAreDecoded) {
   }
   GTEST_SKIP() << "\n*** the key echo program is not built: key decoding in tmux SKIPPED ***\n";
 #else
-  TmuxSession tmux(std::string("LC_ALL=C.UTF-8 ") + RIGWAIN_KEY_ECHO + "; sleep 600");
+  Game game;
+  TmuxSession tmux(std::string("LC_ALL=C.UTF-8 ") + RIGWAIN_KEY_ECHO + "; sleep 600", game.Dir());
   ASSERT_TRUE(tmux.WaitForText("Key echo", 10)) << tmux.Screen();
   struct Press {
     const char* key;
@@ -314,8 +315,10 @@ TEST(Terminal, KeysFollowTheStringsOfTheTerminalNamedByTerm) {
 #else
   for (const char* term : {"cons25", "xterm"}) {
     SCOPED_TRACE(term);
-    TmuxSession tmux(std::string("TERM=") + term + " LC_ALL=C.UTF-8 " + RIGWAIN_KEY_ECHO +
-                     "; sleep 600");
+    Game game;
+    TmuxSession tmux(
+        std::string("TERM=") + term + " LC_ALL=C.UTF-8 " + RIGWAIN_KEY_ECHO + "; sleep 600",
+        game.Dir());
     ASSERT_TRUE(tmux.WaitForText("Key echo", 10)) << tmux.Screen();
     const bool cons25 = std::string(term) == "cons25";
     struct Press {

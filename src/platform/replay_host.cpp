@@ -113,13 +113,13 @@ const ReplayEvent* ReplayHost::Next() {
 
 void ReplayHost::HandOver() { playing_ = false; }
 
-// Waits for the replayed key's time, watching the keyboard meanwhile.
+// Waits for the replayed key's time, watching the keyboard meanwhile. A millisecond is as
+// fine as a replay's times go: closer than that the key is due.
 bool ReplayHost::PlayerPressesAKeyBy(double seconds) {
-  for (;;) {
-    const double left = seconds - clock_.Seconds();
-    if (inner_.KeyWaiting(left > 0 ? left : 0)) return true;
-    if (left <= 0 || clock_.Seconds() >= seconds) return false;
+  for (double left = seconds - clock_.Seconds(); left > 0.001; left = seconds - clock_.Seconds()) {
+    if (inner_.KeyWaiting(left)) return true;
   }
+  return inner_.KeyWaiting(0);
 }
 
 void ReplayHost::Stop(const ReplayEvent& event, const std::string& what) {

@@ -190,6 +190,38 @@ TEST_F(ReplayTest, ARecordedGamePlaysAgainScreenForScreenCueForCue) {
   }
 }
 
+// The window's size is written where it changes, for whoever reads the report; the replaying
+// window is the replaying player's own, so it plays no part in the replay.
+TEST_F(ReplayTest, TheWindowsSizeIsWrittenWhereItChangesAndPlaysNoPart) {
+  host.clock = 9 * 3600;
+  host.Type(Drive());
+  WindowSize size{80, 25};
+  host.beforeKey = [&] {
+    size = host.keys.size() % 7 == 0 ? WindowSize{80, 24} : WindowSize{80, 25};
+  };
+  {
+    RecordingHost recorder(host, OpenRecordFile("sized.rwr"), [&] { return size; });
+    PlayOn(recorder);
+  }
+  const std::string screen = ScreenDump();
+  const Replay sized = std::get<Replay>(LoadReplay("sized.rwr"));
+  std::vector<std::string> sizes;
+  for (const ReplayEvent& event : sized.events) {
+    if (event.kind == ReplayEvent::Kind::kSize) {
+      sizes.push_back(std::to_string(event.cols) + "x" + std::to_string(event.rows));
+    }
+  }
+  ASSERT_GE(sizes.size(), 3u);
+  EXPECT_EQ(sizes[0], "80x25");
+  for (size_t i = 1; i < sizes.size(); ++i) EXPECT_NE(sizes[i], sizes[i - 1]) << i;
+
+  Fresh();
+  host.beforeKey = nullptr;
+  ReplayHost player = Player(sized);
+  PlayOn(player);
+  EXPECT_EQ(ScreenDump(), screen);
+}
+
 TEST_F(ReplayTest, TheKeyboardTakesOverWhereTheReplayEnds) {
   host.clock = 9 * 3600;
   Record(Drive());

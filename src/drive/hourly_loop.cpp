@@ -96,7 +96,7 @@ void BurnFuel() {
 
 void AddTheMiles() {
   // After running dry `speed` is 0: those miles are already on the odometer.
-  state.odometer = static_cast<int16_t>(state.odometer + state.speed);
+  state.odometer += state.speed;
   // Reaching the total exactly is not yet New York.
   if (state.odometer > state.routeMiles[state.route]) ArriveInNewYork();
 }

@@ -58,8 +58,7 @@ void Accident() {
   PrintLine();
   Print(" Do you want to start over ( Y or N ) ?");
   if (WaitForKey("yn") == 'n') Farewell();
-  // The wreck takes the money made so far and the driving record with it.
-  throw Restart{true};
+  throw kStartOver;
 }
 
 }  // namespace rw

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "events/event_rules.h"
 #include "events/events.h"
 #include "shell/clock.h"
 #include "shell/console.h"
@@ -14,17 +15,6 @@
 namespace rw {
 namespace {
 
-// Whole-number members take the nearest whole number, halves to the even neighbour.
-int16_t Rounded(float value) { return static_cast<int16_t>(std::nearbyint(value)); }
-
-// The event's chance: the waypoint's code carries it as its fraction.
-float EventChance() { return state.eventParam - std::floor(state.eventParam); }
-
-void LoseHours(int hours) {
-  state.elapsedHours = static_cast<int16_t>(state.elapsedHours + hours);
-  state.hoursAwake = static_cast<int16_t>(state.hoursAwake + hours);
-}
-
 void FitTheSpare() {
   PlayCue("chngtire");
   // The spare is better than the tire that blew, and a new one better still.
@@ -34,9 +24,9 @@ void FitTheSpare() {
   Print("     It took");
   PlainNumber(hours);
   PrintLine(std::string("hours to change the ") + (hours == 1 ? "outside" : "inside") + " tire.");
-  state.elapsedHours = static_cast<int16_t>(state.elapsedHours + hours);
+  LoseHours(hours);
   // Changing a tire is hard work: it tires the driver an hour more than it takes.
-  state.hoursAwake = static_cast<int16_t>(state.hoursAwake + hours + 1);
+  ++state.hoursAwake;
   Pause(4);
   PlayCue("start");
 }
@@ -76,13 +66,12 @@ void FlatTire() {
 }
 
 void RefrigerationFailure() {
-  if (state.cargoType != 1) return;  // only the oranges ride in a cold trailer
-  if (Rnd() < EventChance()) return;
+  if (state.cargoType != kOranges) return;  // only the oranges ride in a cold trailer
+  if (Rnd() < EventParameter()) return;
   PlayCue("badcool");
   PrintLine(" The trailer refrigeration unit has failed endangering the cargo.");
   PrintLine("     Repairs take 2 hours and cost $100.00.");
-  state.orangeDamage =
-      static_cast<int16_t>(state.orangeDamage + static_cast<int>(std::floor(5 * Rnd())));
+  state.orangeDamage += static_cast<int>(std::floor(5 * Rnd()));
   LoseHours(2);
   state.tripExpenses += 100;
   ShowClock();
@@ -98,7 +87,7 @@ void RunOutOfFuel() {
   state.odometer = Rounded(static_cast<float>(state.odometer) + miles);
   PlayAmbientCue();
   PlayCue("stp");
-  if (state.cargoType == 1) PlayCue("badcool");
+  if (state.cargoType == kOranges) PlayCue("badcool");
   Print(" After");
   PlainNumber(miles);
   PrintLine("more miles, you ran out of fuel  ( DUMMY !! )");
@@ -108,7 +97,7 @@ void RunOutOfFuel() {
 void BarrelDelivery() {
   // Parked with an empty tank, the oranges' cooling stops here; on the road it was heard as
   // the tank ran dry.
-  if (state.fuelOutParked == 1 && state.cargoType == 1) PlayCue("badcool");
+  if (state.fuelOutParked == 1 && state.cargoType == kOranges) PlayCue("badcool");
   PrintLine("     It cost $200 to get a barrel of diesel delivered.");
   Pause(6);
   for (const char* cue : {"b19a", "cbb", "carstop", "gas-can", "pay"}) PlayCue(cue);
@@ -123,9 +112,8 @@ void BarrelDelivery() {
 }
 
 void RefrigerationOffDamage() {
-  if (state.cargoType == 1) {
-    state.orangeDamage =
-        static_cast<int16_t>(state.orangeDamage + static_cast<int>(std::floor(3 * Rnd())));
+  if (state.cargoType == kOranges) {
+    state.orangeDamage += static_cast<int>(std::floor(3 * Rnd()));
     PrintLine("     Sitting with the refer unit off is damaging the oranges.");
   }
   if (state.fuelOutParked == 1) {

@@ -2,8 +2,8 @@
 // the construction zone. None of them places the cursor: they write where the road left it.
 
 #include <cmath>
-#include <cstdint>
 
+#include "events/event_rules.h"
 #include "events/events.h"
 #include "settlement/settlement.h"
 #include "shell/console.h"
@@ -14,9 +14,6 @@
 
 namespace rw {
 namespace {
-
-// The fraction of the waypoint's code: the chance event happens when a draw is at least this.
-float EventParameter() { return state.eventParam - std::floor(state.eventParam); }
 
 // A fourth offense: the judge takes the licence, and the bank takes the rig.
 [[noreturn]] void LoseTheLicence() {
@@ -62,8 +59,7 @@ void PoliceStop() {
   Print("     Wait");
   PlainNumber(static_cast<int>(state.ticketCount));
   PrintLine("hours for your hearing.");
-  state.elapsedHours = static_cast<int16_t>(state.elapsedHours + state.ticketCount);
-  state.hoursAwake = static_cast<int16_t>(state.hoursAwake + state.ticketCount);
+  LoseHours(state.ticketCount);
   if (state.ticketCount > 3) LoseTheLicence();
   PayTheFine();
   Pause(8);

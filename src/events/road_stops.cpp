@@ -2,8 +2,8 @@
 // and the rock slide at the Alleghany Tunnel.
 
 #include <cmath>
-#include <cstdint>
 
+#include "events/event_rules.h"
 #include "events/events.h"
 #include "shell/clock.h"
 #include "shell/console.h"
@@ -15,9 +15,6 @@
 namespace rw {
 namespace {
 
-// The waypoint's code carries its parameter after the point.
-float EventFraction() { return state.eventParam - std::floor(state.eventParam); }
-
 // The truck itself, the diesel at 7 pounds a gallon, and the driver with his odds and ends.
 float ScaleWeight() {
   const float driver = 25.0f * std::floor(10.0f * Rnd());
@@ -26,7 +23,7 @@ float ScaleWeight() {
 
 // A whole 5 has no chance written after the point: it is open every other passage.
 bool StationIsOpen() {
-  const float p = EventFraction();
+  const float p = EventParameter();
   if (p == 0.0f) return Rnd() < 0.5f;
   return Rnd() >= p;
 }
@@ -61,7 +58,7 @@ void TurnBackToArkansas() {
 // The refrigeration unit keeps running on the truck's diesel while the oranges stand. True
 // when the tank ran dry and a barrel had to be brought.
 bool RanDryWhileWaiting(int wait) {
-  if (state.cargoType != 1) return false;
+  if (state.cargoType != kOranges) return false;
   state.fuel -= 7.0f * static_cast<float>(wait);
   if (state.fuel > 1.0f) return false;
   PrintLine("     You ran out of gas while waiting");
@@ -80,7 +77,7 @@ int SleepDuring(int wait) {
 
 void TollBooth() {
   // In single precision 2.65 - 2 is a shade under .65; the cents of the picture round it back.
-  const float toll = EventFraction() * 100.0f;
+  const float toll = EventParameter() * 100.0f;
   Pause(6);
   PlayCue("stp");
   Print(" STOP!   Pay toll of ");
@@ -114,7 +111,7 @@ void WeighStation() {
 }
 
 void RockSlide() {
-  if (Rnd() < EventFraction()) return;
+  if (Rnd() < EventParameter()) return;
   int wait = static_cast<int>(std::floor(6.0f * Rnd()));
   PrintLine(" A rock slide has blocked the Alleghany Tunnel entrance.");
   Print("     THE HIGHWAY DEPARTMENT WILL HAVE IT CLEARED IN");
@@ -125,9 +122,7 @@ void RockSlide() {
   // Waiting for the barrel leaves no time to sleep.
   if (RanDryWhileWaiting(wait)) wait = 0;
   const int sleep = SleepDuring(wait);
-  if (sleep > 0) {
-    state.hoursAwake = static_cast<int16_t>(std::nearbyint(state.hoursAwake / 2.0f));
-  }
+  if (sleep > 0) state.hoursAwake = Rounded(state.hoursAwake / 2.0f);
   state.sleepTotal += sleep;
   for (int hour = 0; hour < sleep; ++hour) PlayCue("ssnore");
   Print("     While waiting, you got");

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "events/event_rules.h"
 #include "events/events.h"
 #include "shell/clock.h"
 #include "shell/console.h"
@@ -20,26 +21,16 @@
 namespace rw {
 namespace {
 
-constexpr int16_t kOranges = 1;
 constexpr float kTankHolds = 200.0f;
-constexpr double kMostHours = 32767.0;  // the clock and the sleep count are 16-bit
 
-// The bill is worked in singles as price x gallons / 100 and goes on the running total; both
-// must stay finite however many gallons are typed. A millionth is kept back for the roundings.
-double MostGallonsPayable(int priceCents) {
-  const double room = std::min(static_cast<double>(FLT_MAX),
-                               (static_cast<double>(FLT_MAX) - state.tripExpenses) * 100.0);
-  return room / priceCents * (1.0 - 1e-6);
-}
+// What the books and the clock can hold, worked out after the scene.
+double MostGallonsPayable(int priceCents);
+double LongestRest();
 
-// A rest of an hour or more must leave the clock and the sleep count within their 16-bit
-// range, and the clock with room for the rest of the trip: the hours still to come after a rest
-// are not typed at any question, so nothing could refuse them later. A shorter rest is no sleep
-// and is never refused.
-double LongestRest() {
-  const double room = std::min(kMostHours - kHoursKeptForTheRoad - state.elapsedHours,
-                               kMostHours - state.sleepTotal);
-  return std::max(room, static_cast<double>(std::nextafter(1.0f, 0.0f)));
+// A question asked once: its key when it is one of `keys`, else none (0).
+char KeyOnce(std::string_view keys) {
+  GetKey();
+  return KeyIsOneOf(keys) ? state.keyText[0] : '\0';
 }
 
 bool WantsToStop() {
@@ -94,17 +85,17 @@ void OfferTire() {
     PrintUsingLine(" A new tire costs $###.##.     A retread costs $###.##.", {newTire, retread});
     Print("     Do you want to buy a tire ( Y or N )?");
   };
-  for (;;) {
+  char tire = '\0';
+  while (tire == '\0') {
     if (AskKey("yn", showPrices) == 'n') {
       PrintLine();
       return;
     }
     Locate(14, 1);
     Print(" Do you want to buy a New tire or a retread ( N or R )");
-    GetKey();
-    if (KeyIsOneOf("nr")) break;
+    tire = KeyOnce("nr");
   }
-  if (state.keyText == "n") {
+  if (tire == 'n') {
     state.tripExpenses += newTire;
     state.tireRisk -= 4.0f;
   } else {
@@ -146,8 +137,7 @@ void Sleep(float hours) {
   const bool night = ItIsNight();
   const int snores = static_cast<int>(std::nearbyint(hours));
   for (int hour = 0; hour < snores; ++hour) PlayCue(night ? "snore" : "bsnore");
-  state.elapsedHours =
-      static_cast<int16_t>(std::nearbyint(static_cast<float>(state.elapsedHours) + hours));
+  state.elapsedHours = Rounded(state.elapsedHours + hours);
   RunTheTrailerCold(hours);
   float realSleep = hours;
   if (!night) {
@@ -157,12 +147,11 @@ void Sleep(float hours) {
     PlainNumber(realSleep);
     PrintLine("hours real sleep.");
   }
-  state.sleepTotal =
-      static_cast<int16_t>(std::nearbyint(static_cast<float>(state.sleepTotal) + realSleep));
+  state.sleepTotal = Rounded(state.sleepTotal + realSleep);
   if (realSleep > 3.0f) {
     state.hoursAwake = 0;
   } else {
-    state.hoursAwake = static_cast<int16_t>(std::nearbyint(state.hoursAwake / 2.0f));
+    state.hoursAwake = Rounded(state.hoursAwake / 2.0f);
   }
   PlayCue("wake");
   Cls();
@@ -171,15 +160,50 @@ void Sleep(float hours) {
   PrintLine(" Time to hit the road again.");
 }
 
+// The rest: the hours are typed, and less than one is no sleep at all. True when the driver
+// slept.
+bool Rest() {
+  Locate(16, 1);
+  Print("     How many hours of rest");
+  float hours = 0;
+  EnterNumber(16, 30, hours, -FLT_MAX, LongestRest());
+  if (hours < 1.0f) return false;
+  Sleep(hours);
+  return true;
+}
+
+// Declining sleep leaves on a cleared screen under the clock line.
+void LeaveAwake() {
+  Cls();
+  ShowClock();
+  Locate(5, 1);
+}
+
 bool WantsMoreFuel() {
-  AskKey("yn", [] {
+  const char answer = AskKey("yn", [] {
     Print(" You now have");
     PlainNumber(std::floor(state.fuel));
     PrintLine("gallons of fuel.");
     Print(" Do you want to buy more ( Y or N ) ? ");
   });
-  PrintLine(state.keyText);
-  return state.keyText == "y";
+  PrintLine(std::string(1, answer));
+  return answer == 'y';
+}
+
+// One pass of a visit: the pump, a tire, the stop's hour and the sleep. True when the driver
+// comes back to the pump.
+bool OnePassOfTheVisit(bool laterPass) {
+  BuyFuel(laterPass);
+  SpillTheOverflow();
+  OfferTire();
+  ++state.elapsedHours;  // a stop always costs an hour
+  state.hoursSinceStop = 0;
+  if (!WantsToSleep()) {
+    LeaveAwake();
+    return false;
+  }
+  if (!Rest()) return false;
+  return state.cargoType == kOranges && WantsMoreFuel();
 }
 
 }  // namespace
@@ -191,35 +215,32 @@ void TruckStop() {
     return;
   }
   bool laterPass = false;
-  for (;;) {
-    BuyFuel(laterPass);
-    laterPass = false;
-    SpillTheOverflow();
-    OfferTire();
-    ++state.elapsedHours;  // a stop always costs an hour
-    state.hoursSinceStop = 0;
-    if (!WantsToSleep()) {
-      Cls();
-      ShowClock();
-      Locate(5, 1);
-      PlayCue("start");
-      return;
-    }
-    Locate(16, 1);
-    Print("     How many hours of rest");
-    float hours = 0;
-    EnterNumber(16, 30, hours, -FLT_MAX, LongestRest());
-    if (hours < 1.0f) {
-      PlayCue("start");
-      return;
-    }
-    Sleep(hours);
-    if (state.cargoType != kOranges || !WantsMoreFuel()) {
-      PlayCue("start");
-      return;
-    }
-    laterPass = true;
-  }
+  while (OnePassOfTheVisit(laterPass)) laterPass = true;
+  PlayCue("start");
 }
+
+namespace {
+
+constexpr double kMostHours = 32767.0;  // the clock and the sleep count are 16-bit
+
+// The bill is worked in singles as price x gallons / 100 and goes on the running total; both
+// must stay finite however many gallons are typed. A millionth is kept back for the roundings.
+double MostGallonsPayable(int priceCents) {
+  const double room = std::min(static_cast<double>(FLT_MAX),
+                               (static_cast<double>(FLT_MAX) - state.tripExpenses) * 100.0);
+  return room / priceCents * (1.0 - 1e-6);
+}
+
+// A rest of an hour or more must leave the clock and the sleep count within their 16-bit
+// range, and the clock with room for the rest of the trip: the hours still to come after a rest
+// are not typed at any question, so nothing could refuse them later. A shorter rest is no sleep
+// and is never refused.
+double LongestRest() {
+  const double room = std::min(kMostHours - kHoursKeptForTheRoad - state.elapsedHours,
+                               kMostHours - state.sleepTotal);
+  return std::max(room, static_cast<double>(std::nextafter(1.0f, 0.0f)));
+}
+
+}  // namespace
 
 }  // namespace rw

@@ -1,7 +1,6 @@
 // New York: the warehouse, the account of the trip, the verdicts, and another trip or the end.
 
 #include <cmath>
-#include <cstdint>
 #include <string>
 
 #include "settlement/settlement.h"
@@ -47,7 +46,7 @@ void WaitForTheWarehouse() {
   const int h = state.elapsedHours % 24;  // 0 is 8 AM
   if (h < 10 || h > 21) return;
   PrintLine(" The warehouse is closed for the night.  Come back tomorrow.");
-  state.elapsedHours = static_cast<int16_t>(state.elapsedHours + 24 - h);
+  state.elapsedHours += 24 - h;
   Pause(2);
   ShowClock();
 }
@@ -86,7 +85,7 @@ void ChargeTheTruck(const TripTime& time) {
 void PayForOranges(const TripTime& time) {
   const int k = static_cast<int>(std::floor(Rnd() * 3.0f));
   const int extra = (time.days - 4) * k;
-  if (extra > 0) state.orangeDamage = static_cast<int16_t>(state.orangeDamage + extra);
+  if (extra > 0) state.orangeDamage += extra;
   if (state.orangeDamage > 6) {
     PrintLine(" Your oranges have spoiled.  Haul them to the dump!");
     state.tripProfit = -50.0f;  // the dump charges for taking them
@@ -121,10 +120,10 @@ void PayForMail() {
 
 void PayForTheLoad(const TripTime& time) {
   switch (state.cargoType) {
-    case 1:
+    case kOranges:
       PayForOranges(time);
       break;
-    case 2:
+    case kFreight:
       PayForFreight();
       break;
     default:
@@ -134,7 +133,7 @@ void PayForTheLoad(const TripTime& time) {
 }
 
 // A loss that leaves the summed profit of all trips below nothing ends the game.
-void ShowTheProfit() {
+void ShowTheProfitOrGoBankrupt() {
   state.tripProfit -= state.tripExpenses;
   state.totalProfit += state.tripProfit;
   if (state.tripProfit >= 0) {
@@ -166,8 +165,7 @@ void ShowTheAverage() {
   const char answer = WaitForKey("yn");
   PrintLine(std::string(1, answer));
   if (answer == 'n') Farewell();
-  // The start loop keeps the trips, the profit and the tickets for the next run.
-  throw Restart{false};
+  throw kAnotherTrip;
 }
 
 }  // namespace
@@ -183,7 +181,7 @@ void ArriveInNewYork() {
   PrintLine();
   PayForTheLoad(time);
   PrintLine();
-  ShowTheProfit();
+  ShowTheProfitOrGoBankrupt();
   ShowTheAverage();
   OfferAnotherTrip();
 }

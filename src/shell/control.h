@@ -8,6 +8,10 @@ namespace rw {
 struct Restart {
   bool clearProfitAndTickets = false;
 };
+// Another trip after a delivery: the start loop keeps the trips, the profit and the tickets.
+inline constexpr Restart kAnotherTrip{false};
+// A new start after the wreck, which takes the money made so far and the driving record with it.
+inline constexpr Restart kStartOver{true};
 
 // The program is over: the terminal is given back and the process exits with this status.
 struct ProgramEnd {

@@ -12,6 +12,11 @@ namespace rw {
 inline constexpr int kLegs = 26;   // waypoints 0..25 (0 is never used)
 inline constexpr int kRoutes = 3;  // 0 Middle, 1 Northern, 2 Southern
 
+// The loads a trip can carry, as `cargoType` holds them: the number the driver chose them by.
+inline constexpr int16_t kOranges = 1;
+inline constexpr int16_t kFreight = 2;
+inline constexpr int16_t kMail = 3;
+
 template <typename T>
 using RouteTable = std::array<std::array<T, kRoutes>, kLegs>;  // [leg][route]
 
@@ -40,7 +45,7 @@ struct TripState {
   RouteTable<float> legEvent{};
 
   // Trip members.
-  int16_t cargoType = 0;
+  int16_t cargoType = 0;  // kOranges, kFreight or kMail
   float cargoWeight = 0;
   int16_t route = 0;
   int16_t policeLevel = 0;

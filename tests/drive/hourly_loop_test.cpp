@@ -37,7 +37,7 @@ class HourlyLoopTest : public SceneTest {
     state.spareTire = 1;
     state.speedLimit = 55;
     state.tripsMade = 1;
-    state.cargoType = 3;
+    state.cargoType = kMail;
     state.cargoWeight = 40000;
     state.route = static_cast<int16_t>(route);
     static const int16_t kPoliceLevel[] = {2, 4, 1};
@@ -111,14 +111,12 @@ TEST_F(HourlyLoopTest, OneHourAtSeventyFromTheSpeedQuestionToTheNextOne) {
   EXPECT_EQ(atCue.fuel, 155.0f);
 
   // The clock waits on a cleared screen that holds only its own line.
-  ASSERT_EQ(host.waits.size(), 1u);
-  EXPECT_NEAR(host.waits[0], 1.2, 0.01);
+  ASSERT_NO_FATAL_FAILURE(ExpectWaits(host, {1.2}));
   const Screenful& clock = host.screensAtWaits[0];
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(clock[row], "") << row;
 
   const Screenful screen = Snap();
-  EXPECT_EQ(screen[1],
-            std::string(11, ' ') + " Day: Monday" + std::string(24, ' ') + "Time:  10 A M");
+  EXPECT_EQ(screen[1], ClockRow("Monday", " 10 A M"));
   EXPECT_EQ(RowText(1).substr(47, 6), "Time: ");
   EXPECT_EQ(screen[2], " Approximate fuel: 158" + std::string(13, ' ') + "Speed:  70");
   EXPECT_EQ(RowText(2).substr(35, 7), "Speed: ");

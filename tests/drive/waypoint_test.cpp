@@ -36,7 +36,7 @@ class WaypointTest : public SceneTest {
     state.elapsedHours = 10;
     state.speed = 55;
     state.speedLimit = 45;
-    state.cargoType = 3;
+    state.cargoType = kMail;
     state.cargoWeight = 40000;
     state.fuel = 150;
   }
@@ -84,8 +84,7 @@ TEST_F(WaypointTest, ATimeZoneSetsTheClockAheadUnderTheWaypointsName) {
   ASSERT_EQ(Run(PassWaypoint), Ending::kReturned);
   ASSERT_EQ(host.waits.size(), 1u);  // the clock line's pause
   const Screenful& clock = host.screensAtWaits[0];
-  EXPECT_EQ(clock[1],
-            std::string(11, ' ') + " Day: Monday" + std::string(24, ' ') + "Time:  7 P M");
+  EXPECT_EQ(clock[1], ClockRow("Monday", " 7 P M"));
   EXPECT_EQ(clock[4].substr(0, 30), " You have just passed Needles#");
   EXPECT_EQ(clock[5], " Time zone changes -- set clock ahead one hour." + kLeftovers.substr(47));
   EXPECT_EQ(state.elapsedHours, 11);

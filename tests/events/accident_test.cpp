@@ -95,8 +95,7 @@ TEST_F(AccidentTest, TheFirstCauseThatFitsIsHeardAndTold) {
     EXPECT_EQ(CursorCol(), static_cast<int>(kQuestion.size()) + 1);
 
     // Two seconds with only the accident told, before the loss is spelled out.
-    ASSERT_EQ(host.waits.size(), 1u) << name;
-    EXPECT_NEAR(host.waits[0], 2.0, 0.01);
+    ASSERT_NO_FATAL_FAILURE(ExpectWaits(host, {2.0})) << name;
     EXPECT_EQ(host.screensAtWaits[0][c.lines.size()], c.lines.back()) << name;
     EXPECT_EQ(host.screensAtWaits[0][c.lines.size() + 2], "") << name;
   }

@@ -25,7 +25,7 @@ class BreakdownTest : public SceneTest {
     state.tripExpenses = 190;
     state.tireRisk = 10;
     state.spareTire = 1;
-    state.cargoType = 2;
+    state.cargoType = kFreight;
     Locate(10, 1);
   }
   void SetUp() override {
@@ -94,7 +94,7 @@ TEST_F(BreakdownTest, ASecondFlatBeforeATireIsBoughtCallsTheTowTruck) {
 }
 
 TEST_F(BreakdownTest, TheRefrigerationUnitFailsOnlyUnderOrangesAndOnlyAtItsChance) {
-  for (int16_t cargo : {int16_t{2}, int16_t{3}}) {
+  for (int16_t cargo : {kFreight, kMail}) {
     Again();
     state.cargoType = cargo;
     state.eventParam = 7.8f;
@@ -106,7 +106,7 @@ TEST_F(BreakdownTest, TheRefrigerationUnitFailsOnlyUnderOrangesAndOnlyAtItsChanc
 
   // 7.8 fails when the draw is at least 0.8 (single precision: 7.8 - 7 is a hair above 0.8).
   Again();
-  state.cargoType = 1;
+  state.cargoType = kOranges;
   state.eventParam = 7.8f;
   Draws({0.79f});
   ASSERT_EQ(Run(RefrigerationFailure), Ending::kReturned);
@@ -114,7 +114,7 @@ TEST_F(BreakdownTest, TheRefrigerationUnitFailsOnlyUnderOrangesAndOnlyAtItsChanc
   EXPECT_TRUE(host.commands.empty());
 
   Again();
-  state.cargoType = 1;
+  state.cargoType = kOranges;
   state.eventParam = 7.8f;
   state.orangeDamage = 1;
   Locate(5, 1);
@@ -129,7 +129,7 @@ TEST_F(BreakdownTest, TheRefrigerationUnitFailsOnlyUnderOrangesAndOnlyAtItsChanc
   EXPECT_EQ(state.hoursAwake, 7);
   EXPECT_FLOAT_EQ(state.tripExpenses, 290);
   // The clock shows the two hours, then the driver waits two seconds more.
-  EXPECT_EQ(Row(1), std::string(11, ' ') + " Day: Monday" + std::string(24, ' ') + "Time:  8 P M");
+  EXPECT_EQ(Row(1), ClockRow("Monday", " 8 P M"));
   ExpectWaits(host, {1.2f, 2});
 }
 
@@ -172,7 +172,7 @@ TEST_F(BreakdownTest, RunningDryOnTheRoadCountsTheMilesToTheLastDropAndBringsABa
 }
 
 TEST_F(BreakdownTest, OrangesRunningDryOnTheRoadAreHeardOnceAndDamaged) {
-  state.cargoType = 1;
+  state.cargoType = kOranges;
   state.orangeDamage = 2;
   // Ambient draw, no hours wasted (still charged), the damage draw.
   Draws({0.0f, 0.0f, 0.7f});
@@ -198,7 +198,7 @@ TEST_F(BreakdownTest, TheWipersOfAWetHourTakeTheRunningDryHoursRoadSound) {
 
 TEST_F(BreakdownTest, AParkedTankRunDryIsHeardAtTheBarrelAndEndsWithoutDrivingOff) {
   // The rock slide's way in: the barrel, with the oranges' cooling heard there.
-  state.cargoType = 1;
+  state.cargoType = kOranges;
   state.fuelOutParked = 1;
   state.fuel = 0;
   Draws({0.99f, 0.0f});
@@ -213,7 +213,7 @@ TEST_F(BreakdownTest, AParkedTankRunDryIsHeardAtTheBarrelAndEndsWithoutDrivingOf
 
   // The truck stop's way in: only the damage, then back to the stop.
   Again();
-  state.cargoType = 1;
+  state.cargoType = kOranges;
   state.fuelOutParked = 1;
   Draws({0.5f});
   ASSERT_EQ(Run(RefrigerationOffDamage), Ending::kReturned);

@@ -19,8 +19,7 @@ using Cues = std::vector<std::string>;
 
 // The clock line of a Monday evening hour, as ShowClock leaves it after a line end.
 std::string MondayEvening(int hour) {
-  return std::string(11, ' ') + " Day: Monday" + std::string(24, ' ') +
-         "Time:  " + std::to_string(hour) + " P M";
+  return ClockRow("Monday", " " + std::to_string(hour) + " P M");
 }
 
 class RoadStopTest : public SceneTest {
@@ -293,7 +292,7 @@ class RockSlideTest : public RoadStopTest {
 };
 
 TEST_F(RockSlideTest, TheTunnelIsBlockedOnlyWhenTheDrawReachesTheCodesFraction) {
-  AtTheTunnel(2, 100);
+  AtTheTunnel(kFreight, 100);
   Draws({0.74f});
   ASSERT_EQ(RunScene(RockSlide), Ending::kReturned);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(row), "") << row;
@@ -302,7 +301,7 @@ TEST_F(RockSlideTest, TheTunnelIsBlockedOnlyWhenTheDrawReachesTheCodesFraction) 
   EXPECT_EQ(state.elapsedHours, 10);
 
   Fresh();
-  AtTheTunnel(2, 100);
+  AtTheTunnel(kFreight, 100);
   Draws({0.75f, WaitDraw(1)});
   ASSERT_EQ(RunScene(RockSlide), Ending::kReturned);
   EXPECT_EQ(Row(5), " A rock slide has blocked the Alleghany Tunnel entrance.");
@@ -316,7 +315,7 @@ TEST_F(RockSlideTest, TheDriverSleepsHalfTheWaitOnceItIsLongerThanAnHour) {
   const std::vector<Case> cases = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 2}, {5, 3}};
   for (const Case& c : cases) {
     Fresh();
-    AtTheTunnel(2, 100);
+    AtTheTunnel(kFreight, 100);
     Draws({0.9f, WaitDraw(c.wait)});
     ASSERT_EQ(RunScene(RockSlide), Ending::kReturned) << c.wait;
     const std::string wait = std::to_string(c.wait);
@@ -349,7 +348,7 @@ TEST_F(RockSlideTest, HoursAwakeAreHalvedToTheEvenHour) {
   };
   for (const Case& c : std::vector<Case>{{9, 4}, {7, 4}, {5, 2}, {6, 3}}) {
     Fresh();
-    AtTheTunnel(2, 100);
+    AtTheTunnel(kFreight, 100);
     state.hoursAwake = c.before;
     Draws({0.9f, WaitDraw(2)});
     ASSERT_EQ(RunScene(RockSlide), Ending::kReturned) << c.before;
@@ -363,7 +362,8 @@ TEST_F(RockSlideTest, TheOrangesRefrigerationBurnsSevenGallonsAnHourOfTheWait) {
     float gallons;
     float left;
   };
-  const std::vector<Case> cases = {{1, 20, 6}, {1, 15.5f, 1.5f}, {2, 8, 8}, {3, 1, 1}};
+  const std::vector<Case> cases = {
+      {kOranges, 20, 6}, {kOranges, 15.5f, 1.5f}, {kFreight, 8, 8}, {kMail, 1, 1}};
   for (const Case& c : cases) {
     Fresh();
     AtTheTunnel(c.cargo, c.gallons);
@@ -381,7 +381,7 @@ TEST_F(RockSlideTest, AnEmptyTankDuringTheWaitBringsABarrelAndNoSleep) {
   // 8 gallons run dry; 15 leave exactly the last gallon, which is dry too.
   for (float gallons : {8.0f, 15.0f}) {
     Fresh();
-    AtTheTunnel(1, gallons);
+    AtTheTunnel(kOranges, gallons);
     Draws({0.9f, WaitDraw(2), 0.2f, 0.5f});  // slide, 2 hours, 1 hour wasted, 1 point of damage
     ASSERT_EQ(RunScene(RockSlide), Ending::kReturned) << gallons;
     const std::vector<std::string> lines = {

@@ -29,21 +29,8 @@ float RetreadDraw(int dollars) { return (dollars - 100 + 0.5f) / 70.0f; }
 constexpr float kNoGetload = 0.0f;
 constexpr float kGetload = 0.65f;
 
-// Row 1 of a clock line written right after a line end.
-std::string ClockRow(const std::string& day, const std::string& time) {
-  std::string row = std::string(11, ' ') + " Day: " + day;
-  row.resize(47, ' ');
-  return row + "Time: " + time;
-}
-
 std::vector<std::string> Repeated(const std::string& cue, int times) {
   return std::vector<std::string>(times, cue);
-}
-
-std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
 }
 
 class TruckStopTest : public SceneTest {
@@ -58,7 +45,7 @@ class TruckStopTest : public SceneTest {
   }
   // Freight on the road, four hours since the last stop, the cursor below the dashboard lines.
   void OnTheRoad() {
-    state.cargoType = 2;
+    state.cargoType = kFreight;
     state.fuel = 100;
     state.tripExpenses = 190;
     state.tireRisk = 10;
@@ -141,88 +128,95 @@ TEST_F(TruckStopTest, NothingBoughtStillPlaysThePayCueAndShowsTheTotal) {
 }
 
 TEST_F(TruckStopTest, MoreThan201GallonsSpillsDownTo200) {
+  const auto spillOf = [](int gallons) {
+    return " Your tank only holds 200 gallons -- " + std::to_string(gallons) +
+           "  gallons spilled !!";
+  };
+  const std::vector<std::string> kKept = {"gsb", "gas", "pay", "start"};
+  const std::vector<std::string> kSpilled = {"gsb", "gas", "pay", "spill", "start"};
   struct Case {
     const char* gallons;
     float fuel;
+    float expensesAfter;  // every gallon typed is paid, spilled or not
     std::string spillLine;
+    std::vector<std::string> cues;
+    std::vector<double> waits;  // the spill's 3.1 s before its cue; the clock line's 1.2 s
   } cases[] = {
-      {"51", 201, ""},
-      {"50.5", 200.5f, ""},
-      {"52", 200, " Your tank only holds 200 gallons -- 2  gallons spilled !!"},
-      {"51.9", 200, " Your tank only holds 200 gallons -- 1  gallons spilled !!"},
+      {"51", 201, 241, "", kKept, {1.2}},
+      {"50.5", 200.5f, 240.5f, "", kKept, {1.2}},
+      {"52", 200, 242, spillOf(2), kSpilled, {3.1, 1.2}},
+      {"51.9", 200, 241.9f, spillOf(1), kSpilled, {3.1, 1.2}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.gallons);
     Fresh();
     state.fuel = 150;
     StopAndBuy(c.gallons);
     Draws({PriceDraw(100), kNoGetload});
-    ASSERT_EQ(RunTheStop(), Ending::kReturned) << c.gallons;
+    ASSERT_EQ(RunTheStop(), Ending::kReturned);
     ExpectDrawsUsedUp();
-    EXPECT_EQ(state.fuel, c.fuel) << c.gallons;
-    // Every gallon typed is paid, spilled or not.
-    EXPECT_FLOAT_EQ(state.tripExpenses, 190.0f + std::stof(c.gallons)) << c.gallons;
-    const bool spilled = !c.spillLine.empty();
-    std::vector<std::string> cues = {"gsb", "gas", "pay"};
-    if (spilled) cues.push_back("spill");
-    cues.push_back("start");
-    EXPECT_EQ(host.Cues(), cues) << c.gallons;
-    EXPECT_EQ(host.screensAtKeys.back()[13], c.spillLine) << c.gallons;
-    // The spill waits 3.1 s before its cue; the clock line after the declined sleep 1.2 s.
-    ASSERT_EQ(host.waits.size(), spilled ? 2u : 1u) << c.gallons;
-    if (spilled) {
-      EXPECT_NEAR(host.waits[0], 3.1, 0.01) << c.gallons;
-      EXPECT_EQ(host.screensAtWaits[0][13], "") << c.gallons;
-    }
+    EXPECT_EQ(state.fuel, c.fuel);
+    EXPECT_FLOAT_EQ(state.tripExpenses, c.expensesAfter);
+    EXPECT_EQ(host.Cues(), c.cues);
+    EXPECT_EQ(host.screensAtKeys.back()[13], c.spillLine);
+    ASSERT_NO_FATAL_FAILURE(ExpectWaits(host, c.waits));
+    // Nothing is told of the spill before its pause is over.
+    EXPECT_EQ(host.screensAtWaits[0][13], "");
   }
 }
 
-TEST_F(TruckStopTest, ATireIsOfferedOnlyWhenTheSpareIsUsed) {
+TEST_F(TruckStopTest, WithTheSpareOnBoardNoTireIsOffered) {
+  StopAndBuy("");
+  Draws({PriceDraw(100), kNoGetload});
+  ASSERT_EQ(RunTheStop(), Ending::kReturned);
+  ExpectDrawsUsedUp();
+  EXPECT_TRUE(host.keys.empty());
+  EXPECT_EQ(state.spareTire, 1.0f);
+  EXPECT_EQ(state.tireRisk, 10.0f);
+  EXPECT_EQ(state.tripExpenses, 190.0f);
+  EXPECT_EQ(host.Cues(), (std::vector<std::string>{"gsb", "pay", "start"}));
+  const Screenful& asked = host.screensAtKeys.back();
+  EXPECT_EQ(asked[12], "");
+  EXPECT_EQ(asked[13], "");
+}
+
+TEST_F(TruckStopTest, AUsedSpareBringsTheOfferOfANewTireOrARetread) {
+  const std::string kWhichTire = " Do you want to buy a New tire or a retread ( N or R )";
+  const std::vector<std::string> kFitted = {"chngtire", "pay"};
   struct Case {
     const char* label;
-    float spareTire;
     const char* tireKeys;
     float spareAfter;
     float tireRiskAfter;
     float expensesAfter;
     std::vector<std::string> tireCues;
+    std::string row14;
   } cases[] = {
-      {"spare on board", 1, "", 1, 10, 190, {}},
-      {"declined", 0, "n", 0, 10, 190, {}},
-      {"new tire", 0, "Yn", 1, 6, 190 + 237, {"chngtire", "pay"}},
-      {"retread", 0, "yR", 1, 7, 190 + 164, {"chngtire", "pay"}},
-      {"wrong keys", 0, "qyxyn", 1, 6, 190 + 237, {"chngtire", "pay"}},
+      {"declined", "n", 0, 10, 190, {}, ""},
+      {"new tire", "Yn", 1, 6, 190 + 237, kFitted, kWhichTire},
+      {"retread", "yR", 1, 7, 190 + 164, kFitted, kWhichTire},
+      {"wrong keys", "qyxyn", 1, 6, 190 + 237, kFitted, kWhichTire},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
     Fresh();
-    state.spareTire = c.spareTire;
+    state.spareTire = 0;
     host.Type("y");
     host.TypeLine("");
     host.Type(c.tireKeys);
     host.Type("n");
-    if (c.spareTire > 0) {
-      Draws({PriceDraw(100), kNoGetload});
-    } else {
-      Draws({PriceDraw(100), kNoGetload, NewTireDraw(237), RetreadDraw(164)});
-    }
-    ASSERT_EQ(RunTheStop(), Ending::kReturned) << c.label;
+    Draws({PriceDraw(100), kNoGetload, NewTireDraw(237), RetreadDraw(164)});
+    ASSERT_EQ(RunTheStop(), Ending::kReturned);
     ExpectDrawsUsedUp();
-    EXPECT_TRUE(host.keys.empty()) << c.label;
-    EXPECT_EQ(state.spareTire, c.spareAfter) << c.label;
-    EXPECT_EQ(state.tireRisk, c.tireRiskAfter) << c.label;
-    EXPECT_EQ(state.tripExpenses, c.expensesAfter) << c.label;
-    EXPECT_EQ(host.Cues(), Joined({{"gsb", "pay"}, c.tireCues, {"start"}})) << c.label;
+    EXPECT_TRUE(host.keys.empty());
+    EXPECT_EQ(state.spareTire, c.spareAfter);
+    EXPECT_EQ(state.tireRisk, c.tireRiskAfter);
+    EXPECT_EQ(state.tripExpenses, c.expensesAfter);
+    EXPECT_EQ(host.Cues(), Joined({{"gsb", "pay"}, c.tireCues, {"start"}}));
     const Screenful& asked = host.screensAtKeys.back();
-    if (c.spareTire > 0) {
-      EXPECT_EQ(asked[12], "") << c.label;
-      EXPECT_EQ(asked[13], "") << c.label;
-      continue;
-    }
-    EXPECT_EQ(asked[12], " A new tire costs $237.00.     A retread costs $164.00.") << c.label;
-    EXPECT_EQ(asked[13], "     Do you want to buy a tire ( Y or N )?") << c.label;
-    EXPECT_EQ(asked[14], std::string(c.tireKeys) == "n"
-                             ? ""
-                             : " Do you want to buy a New tire or a retread ( N or R )")
-        << c.label;
+    EXPECT_EQ(asked[12], " A new tire costs $237.00.     A retread costs $164.00.");
+    EXPECT_EQ(asked[13], "     Do you want to buy a tire ( Y or N )?");
+    EXPECT_EQ(asked[14], c.row14);
   }
 }
 
@@ -318,8 +312,7 @@ TEST_F(TruckStopTest, AfterSleepTheClockAndTheRoadLineStandOnAClearedScreen) {
   EXPECT_EQ(CursorRow(), 6);
   EXPECT_EQ(CursorCol(), 1);
   // The clock's 1.2 s is the only wait.
-  ASSERT_EQ(host.waits.size(), 1u);
-  EXPECT_NEAR(host.waits[0], 1.2, 0.01);
+  ASSERT_NO_FATAL_FAILURE(ExpectWaits(host, {1.2}));
   EXPECT_EQ(host.screensAtWaits[0][1], ClockRow("Tuesday", " 6 A M"));
 }
 
@@ -358,12 +351,11 @@ TEST_F(TruckStopTest, DecliningSleepClearsTheScreenShowsTheClockAndLeavesTheCurs
   for (int row = 3; row <= 25; ++row) EXPECT_EQ(leaving[row], "") << row;
   EXPECT_EQ(CursorRow(), 5);
   EXPECT_EQ(CursorCol(), 1);
-  ASSERT_EQ(host.waits.size(), 1u);
-  EXPECT_NEAR(host.waits[0], 1.2, 0.01);
+  ExpectWaits(host, {1.2});
 }
 
 TEST_F(TruckStopTest, OrangesRunningTheTankDryInTheNightAreDamaged) {
-  state.cargoType = 1;
+  state.cargoType = kOranges;
   state.fuel = 30;
   StopAndBuy("", "y");
   host.TypeLine("8");
@@ -378,16 +370,14 @@ TEST_F(TruckStopTest, OrangesRunningTheTankDryInTheNightAreDamaged) {
   EXPECT_EQ(host.Cues(),
             Joined({{"gsb", "pay"}, Repeated("snore", 8), {"badcool", "wake", "start"}}));
   EXPECT_EQ(host.AtCue("wake")[1], "     Sitting with the refer unit off is damaging the oranges.");
-  ASSERT_EQ(host.waits.size(), 2u);
-  EXPECT_NEAR(host.waits[0], 2.0, 0.01);
-  EXPECT_NEAR(host.waits[1], 1.2, 0.01);
+  ExpectWaits(host, {2.0, 1.2});
   EXPECT_EQ(Row(6), " You now have 0 gallons of fuel.");
   EXPECT_EQ(Row(7), " Do you want to buy more ( Y or N ) ? n");
   EXPECT_EQ(state.elapsedHours, 22);
 }
 
 TEST_F(TruckStopTest, OrangesBurnSevenGallonsAnHourOfRest) {
-  state.cargoType = 1;
+  state.cargoType = kOranges;
   state.fuel = 30;
   StopAndBuy("", "y");
   host.TypeLine("4.2");
@@ -402,7 +392,7 @@ TEST_F(TruckStopTest, OrangesBurnSevenGallonsAnHourOfRest) {
 }
 
 TEST_F(TruckStopTest, OrangesMayComeBackForMoreFuelAndAnotherHour) {
-  state.cargoType = 1;
+  state.cargoType = kOranges;
   state.fuel = 100;
   StopAndBuy("", "y");
   host.TypeLine("8");
@@ -436,10 +426,11 @@ TEST_F(TruckStopTest, AHugeBillIsPaidInFullButNeverBeyondWhatTheBooksCanHold) {
     int cents;
     const char* refused;
     const char* accepted;
+    float expensesAfter;  // the 190 already spent is lost in the single's seven digits
   } cases[] = {
-      {190, 119, "1e37", "2.8e36"},
-      {190, 85, "4.1e36", "4e36"},
-      {3.4e38f, 90, "1e36", "3e35"},
+      {190, 119, "1e37", "2.8e36", 3.332e36f},
+      {190, 85, "4.1e36", "4e36", 3.4e36f},
+      {3.4e38f, 90, "1e36", "3e35", 3.4027e38f},
   };
   for (const Case& c : cases) {
     Fresh();
@@ -459,8 +450,7 @@ TEST_F(TruckStopTest, AHugeBillIsPaidInFullButNeverBeyondWhatTheBooksCanHold) {
     EXPECT_EQ(asked[14], std::string("? ") + c.accepted) << c.refused;
     EXPECT_EQ(asked[15].substr(0, 6), "Pay $%") << c.refused;
     EXPECT_TRUE(std::isfinite(state.tripExpenses)) << c.refused;
-    const float bill = static_cast<float>(c.cents) * std::stof(c.accepted) / 100.0f;
-    EXPECT_EQ(state.tripExpenses, c.expensesBefore + bill) << c.refused;
+    EXPECT_EQ(state.tripExpenses, c.expensesAfter) << c.refused;
     EXPECT_EQ(state.fuel, 200.0f) << c.refused;
   }
 }
@@ -477,7 +467,6 @@ TEST_F(TruckStopTest, ARestThatWouldOverflowTheClockOrTheSleepCountIsRefused) {
       // The clock keeps its room for the rest of the trip; the sleep count may reach the top.
       {24011, 7, "4755.5", "4755", 32767 - kHoursKeptForTheRoad, 4762},
       {1000, 32000, "767.01", "767", 1768, 32767},
-      {32766 - kHoursKeptForTheRoad, 7, "1", "0.9", 32767 - kHoursKeptForTheRoad, 7},  // no room
       {13, 7, "1e30", "1", 15, 8},
   };
   for (const Case& c : cases) {
@@ -494,13 +483,26 @@ TEST_F(TruckStopTest, ARestThatWouldOverflowTheClockOrTheSleepCountIsRefused) {
     EXPECT_TRUE(host.keys.empty()) << c.refused;
     EXPECT_EQ(state.elapsedHours, c.elapsedAfter) << c.refused;
     EXPECT_EQ(state.sleepTotal, c.sleepTotalAfter) << c.refused;
-    if (std::string(c.accepted) == "0.9") {
-      EXPECT_EQ(Row(17), "") << c.refused;
-      EXPECT_EQ(Row(18), "Overflow") << c.refused;
-      EXPECT_EQ(Row(19), "Redo from start") << c.refused;
-      EXPECT_EQ(Row(20), "? 0.9") << c.refused;
-    }
   }
+}
+
+// The stop's own hour has used the clock's last room: even an hour is refused, and what the
+// driver settles for is too short to be sleep.
+TEST_F(TruckStopTest, WithNoRoomLeftOnTheClockEvenAnHoursRestIsRefused) {
+  state.elapsedHours = 32766 - kHoursKeptForTheRoad;
+  StopAndBuy("", "y");
+  host.TypeLine("1");
+  host.TypeLine("0.9");
+  Draws({PriceDraw(100), kNoGetload});
+  ASSERT_EQ(RunTheStop(), Ending::kReturned);
+  ExpectDrawsUsedUp();
+  EXPECT_TRUE(host.keys.empty());
+  EXPECT_EQ(state.elapsedHours, 32767 - kHoursKeptForTheRoad);
+  EXPECT_EQ(state.sleepTotal, 7);
+  EXPECT_EQ(Row(17), "");
+  EXPECT_EQ(Row(18), "Overflow");
+  EXPECT_EQ(Row(19), "Redo from start");
+  EXPECT_EQ(Row(20), "? 0.9");
 }
 
 }  // namespace

@@ -28,15 +28,21 @@ const std::string kDishes = "     You'd make more money washing dishes !";
 const std::string kGoodWork = "     GOOD   WORK  !!";
 const std::string kLate = "     You're late!!  Subtract ten percent penalty.";
 
-// Row 1 as the clock writes it after a line end: the day from column 12, the time at 48.
-std::string ClockRow(const std::string& day, const std::string& time) {
-  std::string row = std::string(11, ' ') + " Day: " + day;
-  row.resize(47, ' ');
-  return row + "Time: " + time;
-}
+const std::string kOrangeRate = " Collect six-and-a-half cents per pound for good oranges.";
+const std::string kFreightRate = " Collect five cents a pound for freight.";
+const std::string kMailRate = " Postmaster pays 4.75 cents per pound on delivery.";
+const std::string kSpoiled = " Your oranges have spoiled.  Haul them to the dump!";
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
+// The lines of the pay for the load, a part at a time.
+Lines FreightPaid(const std::string& total) {
+  return {kFreightRate, "     Total for load = $" + total};
+}
+Lines OrangesPaid(const std::string& total) {
+  return {kOrangeRate, "     Total for the load: $" + total};
+}
+Lines LessDamage(const std::string& percent, const std::string& net) {
+  return {"     Part of the load is damaged.  Subtract " + percent + "%.",
+          "     Net payment is $" + net + "."};
 }
 
 class ArrivalTest : public SceneTest {
@@ -53,7 +59,7 @@ class ArrivalTest : public SceneTest {
   // Mail, 40,000 pounds, in on Thursday at 5 PM: it pays 1,900 and the truck 340, so the
   // expenses set the net profit.
   void ArriveWithMailFor(float netProfit, float tripsMade, float totalBefore) {
-    Arrive(3, 40000, 81, 1900.0f - 340.0f - netProfit);
+    Arrive(kMail, 40000, 81, 1900.0f - 340.0f - netProfit);
     state.tripsMade = tripsMade;
     state.totalProfit = totalBefore;
   }
@@ -80,177 +86,96 @@ class ArrivalTest : public SceneTest {
 };
 
 TEST_F(ArrivalTest, TheWarehouseClosesFromSixPmToFiveAmAndTheTripIsChargedByTheStartedDay) {
+  // What the warehouse's hours show: the pauses of the welcome and the clock line (a closed
+  // night adds the notice's and the next clock line's), row 5 as the load cue plays, and the
+  // row the account starts on, under the clock line written last.
+  struct Warehouse {
+    std::vector<double> waits;
+    std::string notice;
+    int accountRow;
+  };
+  const Warehouse open = {{1.5, 1.2}, "", 6};
+  const Warehouse closed = {{1.5, 1.2, 2.0, 1.2}, kClosed, 3};
+  // The freight's pay, and the late line on row 6 of the account.
+  struct Freight {
+    std::string lateLine;
+    float pay;
+  };
+  const Freight onTime = {"", 2000};
+  const Freight late = {kLate, 1800};
   struct Case {
     int16_t arrival;
-    bool closed;
+    Warehouse warehouse;
     int16_t delivery;
     std::string clock;  // row 1 when the account is written
     std::string tripTime;
     std::string paymentText;
     float payment;
-    bool late;
+    Freight freight;
   } cases[] = {
-      {81, false, 81, ClockRow("Thursday", " 5 P M"), "3 days & 9 hours.", "$  340", 340, false},
-      {82, true, 96, ClockRow("Friday", " 8 A M"), "4 days.", "$  425", 425, true},
-      {93, true, 96, ClockRow("Friday", " 8 A M"), "4 days.", "$  425", 425, true},
-      {94, false, 94, ClockRow("Friday", " 6 A M"), "3 days & 22 hours.", "$  340", 340, false},
-      {95, false, 95, ClockRow("Friday", " 7 A M"), "3 days & 23 hours.", "$  340", 340, true},
-      {72, false, 72, ClockRow("Thursday", " 8 A M"), "3 days.", "$  340", 340, false},
-      {73, false, 73, ClockRow("Thursday", " 9 A M"), "3 days.", "$  340", 340, false},
-      {74, false, 74, ClockRow("Thursday", " 10 A M"), "3 days & 2 hours.", "$  340", 340, false},
-      {9, false, 9, ClockRow("Monday", " 5 P M"), "0 days & 9 hours.", "$   85", 85, false},
+      {81, open, 81, ClockRow("Thursday", " 5 P M"), "3 days & 9 hours.", "$  340", 340, onTime},
+      {82, closed, 96, ClockRow("Friday", " 8 A M"), "4 days.", "$  425", 425, late},
+      {93, closed, 96, ClockRow("Friday", " 8 A M"), "4 days.", "$  425", 425, late},
+      {94, open, 94, ClockRow("Friday", " 6 A M"), "3 days & 22 hours.", "$  340", 340, onTime},
+      {95, open, 95, ClockRow("Friday", " 7 A M"), "3 days & 23 hours.", "$  340", 340, late},
+      {72, open, 72, ClockRow("Thursday", " 8 A M"), "3 days.", "$  340", 340, onTime},
+      {73, open, 73, ClockRow("Thursday", " 9 A M"), "3 days.", "$  340", 340, onTime},
+      {74, open, 74, ClockRow("Thursday", " 10 A M"), "3 days & 2 hours.", "$  340", 340, onTime},
+      {9, open, 9, ClockRow("Monday", " 5 P M"), "0 days & 9 hours.", "$   85", 85, onTime},
   };
   for (const Case& c : cases) {
-    const std::string label = "arrival at " + std::to_string(c.arrival);
+    SCOPED_TRACE("arrival at " + std::to_string(c.arrival));
     Fresh();
-    Arrive(2, 40000, c.arrival);
+    Arrive(kFreight, 40000, c.arrival);
     Draws({kRoadDraw});
     host.Type("y");
-    ASSERT_EQ(Settle(), Ending::kRestart) << label;
+    ASSERT_EQ(Settle(), Ending::kRestart);
     ExpectDrawsUsedUp();
-    EXPECT_EQ(state.elapsedHours, c.delivery) << label;
-    EXPECT_EQ(Row(1), c.clock) << label;
+    EXPECT_EQ(state.elapsedHours, c.delivery);
+    EXPECT_EQ(Row(1), c.clock);
+    ExpectWaits(host, c.warehouse.waits);
+    EXPECT_EQ(host.AtCue("load")[5], c.warehouse.notice);
 
-    // The welcome, the clock line, and for a closed warehouse the notice and the next clock.
-    std::vector<double> waits = {1.5, 1.2};
-    if (c.closed) waits.insert(waits.end(), {2.0, 1.2});
-    ASSERT_EQ(host.waits.size(), waits.size()) << label;
-    for (size_t i = 0; i < waits.size(); ++i) EXPECT_NEAR(host.waits[i], waits[i], 0.01) << label;
-    EXPECT_EQ(host.AtCue("load")[5], c.closed ? kClosed : "") << label;
-
-    // The account starts under the clock line that was written last.
-    const int first = c.closed ? 3 : 6;
-    EXPECT_EQ(Row(first), " You completed the trip in " + c.tripTime) << label;
-    EXPECT_EQ(Row(first + 1), "     Trip expenses totaled $  190.00") << label;
+    const int first = c.warehouse.accountRow;
+    EXPECT_EQ(Row(first), " You completed the trip in " + c.tripTime);
+    EXPECT_EQ(Row(first + 1), "     Trip expenses totaled $  190.00");
     EXPECT_TRUE(
-        StartsWith(Row(first + 2), "     Truck payment, insurance and taxes cost " + c.paymentText))
-        << label << ": " << Row(first + 2);
-    EXPECT_EQ(Row(first + 6), c.late ? kLate : "") << label;
+        Row(first + 2).starts_with("     Truck payment, insurance and taxes cost " + c.paymentText))
+        << Row(first + 2);
+    EXPECT_EQ(Row(first + 6), c.freight.lateLine);
 
-    EXPECT_EQ(state.tripExpenses, 190.0f + c.payment) << label;
-    EXPECT_EQ(state.tripProfit, (c.late ? 1800.0f : 2000.0f) - 190.0f - c.payment) << label;
+    EXPECT_EQ(state.tripExpenses, 190.0f + c.payment);
+    EXPECT_EQ(state.tripProfit, c.freight.pay - 190.0f - c.payment);
   }
 }
 
 TEST_F(ArrivalTest, ThePayForTheLoadByCargoWithItsDeductions) {
-  const std::string oranges = " Collect six-and-a-half cents per pound for good oranges.";
-  const std::string freight = " Collect five cents a pound for freight.";
-  const std::string spoiled = " Your oranges have spoiled.  Haul them to the dump!";
+  const Lines good = OrangesPaid("2,600.00");  // 40,000 pounds of good oranges
   struct Case {
     std::string label;
     int16_t cargoType;
-    float weight;
     int16_t damage;
     int16_t arrival;  // all delivered at once
     std::vector<float> cargoDraws;
-    Lines lines;
+    std::vector<Lines> lines;
     float pay;
     int16_t damageAfter;
   } cases[] = {
-      {"freight on time",
-       2,
-       40000,
-       0,
-       81,
-       {},
-       {freight, "     Total for load = $2,000.00"},
-       2000,
-       0},
-      {"freight late",
-       2,
-       40000,
-       0,
-       95,
-       {},
-       {freight, "     Total for load = $2,000.00", kLate},
-       1800,
-       0},
-      {"mail",
-       3,
-       40000,
-       0,
-       81,
-       {},
-       {" Postmaster pays 4.75 cents per pound on delivery."},
-       1900,
-       0},
-      {"good oranges",
-       1,
-       40000,
-       0,
-       81,
-       {0.9f},
-       {oranges, "     Total for the load: $2,600.00"},
-       2600,
-       0},
-      {"oranges, damage 2",
-       1,
-       40000,
-       2,
-       81,
-       {0.9f},
-       {oranges, "     Total for the load: $2,600.00",
-        "     Part of the load is damaged.  Subtract 10%.", "     Net payment is $2,340.00."},
-       2340,
-       2},
-      {"oranges, damage 6",
-       1,
-       40000,
-       6,
-       81,
-       {0.9f},
-       {oranges, "     Total for the load: $2,600.00",
-        "     Part of the load is damaged.  Subtract 30%.", "     Net payment is $1,820.00."},
-       1820,
-       6},
-      {"oranges, damage 7", 1, 40000, 7, 81, {0.9f}, {spoiled}, -50, 7},
-      // Single-precision money: the net payment is the single 1,148.37451, shown to seven
-      // digits as 1,148.375 and so 1,148.38; worked in double (or as 70 percent of the
-      // total) it would show 1,148.37.
-      {"oranges, 25,239 pounds, damage 6",
-       1,
-       25239,
-       6,
-       81,
-       {0.9f},
-       {oranges, "     Total for the load: $1,640.54",
-        "     Part of the load is damaged.  Subtract 30%.", "     Net payment is $1,148.38."},
-       1148.37451f,
-       6},
-      {"oranges after four days rot no more",
-       1,
-       40000,
-       0,
-       96,
-       {0.9f},
-       {oranges, "     Total for the load: $2,600.00"},
-       2600,
-       0},
-      {"five days, k 2: two more units",
-       1,
-       40000,
-       0,
-       120,
-       {0.7f},
-       {oranges, "     Total for the load: $2,600.00",
-        "     Part of the load is damaged.  Subtract 10%.", "     Net payment is $2,340.00."},
-       2340,
-       2},
-      {"six days, k 0: no more",
-       1,
-       40000,
-       1,
-       144,
-       {0.3f},
-       {oranges, "     Total for the load: $2,600.00",
-        "     Part of the load is damaged.  Subtract  5%.", "     Net payment is $2,470.00."},
-       2470,
-       1},
-      {"six days, k 1: spoiled", 1, 40000, 5, 144, {0.4f}, {spoiled}, -50, 7},
+      {"freight on time", kFreight, 0, 81, {}, {FreightPaid("2,000.00")}, 2000, 0},
+      {"freight late", kFreight, 0, 95, {}, {FreightPaid("2,000.00"), {kLate}}, 1800, 0},
+      {"mail", kMail, 0, 81, {}, {{kMailRate}}, 1900, 0},
+      {"good oranges", kOranges, 0, 81, {0.9f}, {good}, 2600, 0},
+      {"damage 2", kOranges, 2, 81, {0.9f}, {good, LessDamage("10", "2,340.00")}, 2340, 2},
+      {"damage 6", kOranges, 6, 81, {0.9f}, {good, LessDamage("30", "1,820.00")}, 1820, 6},
+      {"damage 7", kOranges, 7, 81, {0.9f}, {{kSpoiled}}, -50, 7},
+      {"four days rot no more", kOranges, 0, 96, {0.9f}, {good}, 2600, 0},
+      {"5 days, k 2", kOranges, 0, 120, {0.7f}, {good, LessDamage("10", "2,340.00")}, 2340, 2},
+      {"6 days, k 0", kOranges, 1, 144, {0.3f}, {good, LessDamage(" 5", "2,470.00")}, 2470, 1},
+      {"6 days, k 1: spoiled", kOranges, 5, 144, {0.4f}, {{kSpoiled}}, -50, 7},
   };
   for (const Case& c : cases) {
     Fresh();
-    Arrive(c.cargoType, c.weight, c.arrival);
+    Arrive(c.cargoType, 40000, c.arrival);
     state.orangeDamage = c.damage;
     state.totalProfit = 5000;  // no bankruptcy: every pay reaches the question
     std::vector<float> draws = {kRoadDraw};
@@ -259,10 +184,26 @@ TEST_F(ArrivalTest, ThePayForTheLoadByCargoWithItsDeductions) {
     host.Type("y");
     ASSERT_EQ(Settle(), Ending::kRestart) << c.label;
     ExpectDrawsUsedUp();
-    ExpectRows(10, c.lines, c.label);
+    ExpectRows(10, Joined(c.lines), c.label);
     EXPECT_EQ(state.orangeDamage, c.damageAfter) << c.label;
     EXPECT_FLOAT_EQ(state.tripProfit + state.tripExpenses, c.pay) << c.label;
   }
+}
+
+// Single-precision money: the net payment is the single 1,148.37451, shown to seven digits as
+// 1,148.375 and so 1,148.38; worked in double (or as 70 percent of the total) it would show
+// 1,148.37.
+TEST_F(ArrivalTest, TheNetPaymentIsWorkedInSinglePrecision) {
+  Arrive(kOranges, 25239, 81);
+  state.orangeDamage = 6;
+  state.totalProfit = 5000;
+  Draws({kRoadDraw, 0.9f});
+  host.Type("y");
+  ASSERT_EQ(Settle(), Ending::kRestart);
+  ExpectDrawsUsedUp();
+  ExpectRows(10, Joined({OrangesPaid("1,640.54"), LessDamage("30", "1,148.38")}), "25,239 pounds");
+  EXPECT_EQ(state.orangeDamage, 6);
+  EXPECT_FLOAT_EQ(state.tripProfit + state.tripExpenses, 1148.37451f);
 }
 
 TEST_F(ArrivalTest, TheVerdictsOnTheProfitAndTheAverage) {
@@ -316,8 +257,9 @@ TEST_F(ArrivalTest, ALossThatLeavesTheSummedProfitBelowNothingRepossessesTheRig)
       {"the third trip", 3, 299.99f, 580, "Bad trip. . . You lost $  580.00"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
     Fresh();
-    Arrive(1, 40000, 81);
+    Arrive(kOranges, 40000, 81);
     state.orangeDamage = 7;
     state.tripsMade = c.tripsMade;
     state.totalProfit = c.totalBefore;
@@ -330,12 +272,11 @@ TEST_F(ArrivalTest, ALossThatLeavesTheSummedProfitBelowNothingRepossessesTheRig)
     for (int row = 12; row <= 25; ++row) {
       EXPECT_EQ(Row(row).find("another trip"), std::string::npos) << c.label << ", row " << row;
     }
-    // The repossession line waits 4 seconds for its turn, then stands 5 before the farewell.
-    ASSERT_GE(host.waits.size(), 2u) << c.label;
-    EXPECT_NEAR(host.waits[host.waits.size() - 2], 4.0, 0.01) << c.label;
-    EXPECT_NEAR(host.waits.back(), 5.0, 0.01) << c.label;
-    EXPECT_EQ(host.screensAtWaits.back()[15], " Your rig has been repossessed.") << c.label;
-    EXPECT_EQ(host.screensAtWaits[host.waits.size() - 2][15], "") << c.label;
+    // After the welcome and the clock line, the repossession line waits 4 seconds for its turn,
+    // then stands 5 before the farewell.
+    ASSERT_NO_FATAL_FAILURE(ExpectWaits(host, {1.5, 1.2, 4.0, 5.0}));
+    EXPECT_EQ(host.screensAtWaits[3][15], " Your rig has been repossessed.") << c.label;
+    EXPECT_EQ(host.screensAtWaits[2][15], "") << c.label;
     Cues cues = kArrivalCues;
     cues.insert(cues.end(), kFarewellCues.begin(), kFarewellCues.end());
     EXPECT_EQ(host.Cues(), cues) << c.label;
@@ -343,61 +284,70 @@ TEST_F(ArrivalTest, ALossThatLeavesTheSummedProfitBelowNothingRepossessesTheRig)
   }
 }
 
-TEST_F(ArrivalTest, TheQuestionIsWrittenOnceAndOnlyYOrNAnswersIt) {
-  const std::string f1("\0;", 2);
+const std::string kF1("\0;", 2);
+
+// The question is written once, on row 16, and every key was read; a declined quit prompt
+// leaves its line on row 22.
+void ExpectTheQuestionAnsweredBy(const ScriptedHost& host, size_t keys, const std::string& row16,
+                                 const std::string& row22) {
+  EXPECT_TRUE(host.keys.empty());
+  EXPECT_EQ(host.screensAtKeys.size(), keys);
+  EXPECT_EQ(Row(16), row16);
+  EXPECT_EQ(Row(22), row22);
+  int questions = 0;
+  for (int row = 1; row <= 25; ++row) {
+    questions += Row(row).find("another trip") != std::string::npos;
+  }
+  EXPECT_EQ(questions, 1);
+}
+
+TEST_F(ArrivalTest, OnlyNAtTheQuestionEndsTheGame) {
   const std::string quitPrompt = "          Press y to leave this game or n not to";
   struct Case {
     std::vector<std::string> keys;
-    Ending ending;
-    std::string written;
-    bool quitPromptDeclined;
+    std::string row16;
+    std::string row22;
   } cases[] = {
-      {{"y"}, Ending::kRestart, "y", false},
-      {{"Y"}, Ending::kRestart, "y", false},
-      {{"n"}, Ending::kProgramEnd, "n", false},
-      {{"x", f1, "\r", " ", "N"}, Ending::kProgramEnd, "n", false},
-      {{"q", f1, "Y"}, Ending::kRestart, "y", false},
+      {{"n"}, kQuestion + "n", ""},
+      {{"x", kF1, "\r", " ", "N"}, kQuestion + "n", ""},
       // A declined quit prompt (a wrong answer to it first) leaves the cursor behind the
       // prompt, and the question is not written again: the answer shows there.
-      {{"x", "\x1b", "x", "n", "N"}, Ending::kProgramEnd, "n", true},
+      {{"x", "\x1b", "x", "n", "N"},
+       " Do you want to make another trip ( Y or N ) ?",
+       quitPrompt + "n"},
   };
   for (const Case& c : cases) {
-    const std::string label = std::to_string(c.keys.size()) + " keys, then " + c.written;
+    SCOPED_TRACE(std::to_string(c.keys.size()) + " keys");
     Fresh();
     ArriveWithMailFor(500, 1, 0);
-    if (c.ending == Ending::kProgramEnd) {
-      Draws({kRoadDraw, 0.05f, 0.2f});
-    } else {
-      Draws({kRoadDraw});
-    }
+    Draws({kRoadDraw, 0.05f, 0.2f});
     for (const std::string& key : c.keys) host.PressKey(key);
     bool clearProfitAndTickets = true;
-    ASSERT_EQ(Settle(&clearProfitAndTickets), c.ending) << label;
+    ASSERT_EQ(Settle(&clearProfitAndTickets), Ending::kProgramEnd);
     ExpectDrawsUsedUp();
-    EXPECT_TRUE(host.keys.empty()) << label;
-    EXPECT_EQ(host.screensAtKeys.size(), c.keys.size()) << label;
-    if (c.quitPromptDeclined) {
-      EXPECT_EQ(Row(16), " Do you want to make another trip ( Y or N ) ?") << label;
-      EXPECT_EQ(Row(22), quitPrompt + c.written) << label;
-    } else {
-      EXPECT_EQ(Row(16), kQuestion + c.written) << label;
-      EXPECT_EQ(Row(22), "") << label;
-    }
-    int questions = 0;
-    for (int row = 1; row <= 25; ++row) {
-      questions += Row(row).find("another trip") != std::string::npos;
-    }
-    EXPECT_EQ(questions, 1) << label;
-
+    ExpectTheQuestionAnsweredBy(host, c.keys.size(), c.row16, c.row22);
     Cues cues = kArrivalCues;
-    if (c.ending == Ending::kProgramEnd) {
-      cues.insert(cues.end(), kFarewellCues.begin(), kFarewellCues.end());
-    } else {
-      EXPECT_FALSE(clearProfitAndTickets) << label;
-      EXPECT_EQ(CursorRow(), 17) << label;  // the answer ends the line
-      EXPECT_EQ(CursorCol(), 1) << label;
-    }
-    EXPECT_EQ(host.Cues(), cues) << label;
+    cues.insert(cues.end(), kFarewellCues.begin(), kFarewellCues.end());
+    EXPECT_EQ(host.Cues(), cues);
+  }
+}
+
+TEST_F(ArrivalTest, OnlyYAtTheQuestionStartsAnotherTripAndEndsTheLine) {
+  for (const std::vector<std::string>& keys :
+       {std::vector<std::string>{"y"}, {"Y"}, {"q", kF1, "Y"}}) {
+    SCOPED_TRACE(std::to_string(keys.size()) + " keys");
+    Fresh();
+    ArriveWithMailFor(500, 1, 0);
+    Draws({kRoadDraw});
+    for (const std::string& key : keys) host.PressKey(key);
+    bool clearProfitAndTickets = true;
+    ASSERT_EQ(Settle(&clearProfitAndTickets), Ending::kRestart);
+    ExpectDrawsUsedUp();
+    ExpectTheQuestionAnsweredBy(host, keys.size(), kQuestion + "y", "");
+    EXPECT_FALSE(clearProfitAndTickets);
+    EXPECT_EQ(CursorRow(), 17);
+    EXPECT_EQ(CursorCol(), 1);
+    EXPECT_EQ(host.Cues(), kArrivalCues);
   }
 }
 
@@ -420,7 +370,7 @@ TEST_F(ArrivalTest, AnotherTripKeepsTheTripsTheProfitAndTheTickets) {
 }
 
 TEST_F(ArrivalTest, TheWholeScreenOfASecondTripDeliveredAtOnce) {
-  Arrive(2, 40000, 81);
+  Arrive(kFreight, 40000, 81);
   state.tripsMade = 2;
   state.totalProfit = 1000;
   Draws({kRoadDraw});
@@ -469,7 +419,7 @@ TEST_F(ArrivalTest, TheWholeScreenOfASecondTripDeliveredAtOnce) {
 // The second clock line leaves the cursor on row 2, so the account is written from there, over
 // the closing notice: the truck payment line is shorter and the notice's last word shows on.
 TEST_F(ArrivalTest, AfterAClosedNightTheAccountIsWrittenUnderTheNewClockLine) {
-  Arrive(2, 40000, 82);
+  Arrive(kFreight, 40000, 82);
   Draws({kRoadDraw});
   host.Type("y");
   ASSERT_EQ(Settle(), Ending::kRestart);

@@ -55,8 +55,7 @@ TEST_F(ClockTest, AfterALineEndTheTimeStandsAtColumn48OfRow1) {
   EXPECT_EQ(CursorRow(), 2);
   EXPECT_EQ(CursorCol(), 1);
   EXPECT_EQ(ChannelColumn(), 0);
-  ASSERT_EQ(host.waits.size(), 1u);
-  EXPECT_NEAR(host.waits[0], 1.2, 0.01);
+  ExpectWaits(host, {1.2});
 }
 
 TEST_F(ClockTest, TheTimeColumnDoesNotDependOnTheLengthOfTheDay) {
@@ -102,8 +101,7 @@ TEST_F(ClockTest, ATimeZoneSetsTheClockAheadOneHour) {
   EXPECT_EQ(Row(5), " Time zone changes -- set clock ahead one hour.");
   EXPECT_EQ(RowText(1).substr(11, 13), " Day: Tuesday");
   EXPECT_EQ(RowText(1).substr(47, 14), "Time:  12 Noon");
-  ASSERT_EQ(host.waits.size(), 1u);
-  EXPECT_NEAR(host.waits[0], 1.2, 0.01);
+  ExpectWaits(host, {1.2});
 }
 
 }  // namespace

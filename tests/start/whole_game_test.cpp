@@ -358,7 +358,7 @@ TEST_F(WholeGameTest, AnyLegalDriverEndsEveryTripAndNothingWrapsOrGrows) {
   EXPECT_EQ(depths.size(), 1u);
 }
 
-TEST_F(WholeGameTest, ACarefulDriverArrivesAndARecklessOneNeverDoes) {
+TEST_F(WholeGameTest, SevenInTenCarefulDriversArriveAndAtMostOneRecklessInAHundred) {
   std::vector<std::string> problems;
   std::set<const void*> depths;
   const Tally careful = PlayTrips(Style::kCareful, 600, 2, problems, depths);

@@ -205,4 +205,16 @@ std::string Row(int row) {
   return text;
 }
 
+std::vector<std::string> Joined(const std::vector<std::vector<std::string>>& parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::string ClockRow(const std::string& day, const std::string& time) {
+  std::string row = std::string(11, ' ') + " Day: " + day;
+  row.resize(47, ' ');
+  return row + "Time: " + time;
+}
+
 }  // namespace rw::testing

@@ -127,6 +127,12 @@ void ExpectWaits(const ScriptedHost& host, const std::vector<double>& seconds);
 // Row `row` of the console without its trailing blanks.
 std::string Row(int row);
 
+// Lists of rows or cues, one after the other.
+std::vector<std::string> Joined(const std::vector<std::vector<std::string>>& parts);
+
+// Row 1 as the clock line writes it after a line end: the day from column 12, the time at 48.
+std::string ClockRow(const std::string& day, const std::string& time);
+
 // A scene on the road: the record as start-up leaves it (fixed tables, pause scale 1, a sound
 // player) and a trip under way, so every scene test needs only its own few members.
 class SceneTest : public GameTest {

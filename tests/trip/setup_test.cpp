@@ -19,10 +19,8 @@
 namespace rw::testing {
 namespace {
 
-const std::string kMonday8 =
-    std::string(11, ' ') + " Day: Monday" + std::string(24, ' ') + "Time:  8 A M";
-const std::string kMonday9 =
-    std::string(11, ' ') + " Day: Monday" + std::string(24, ' ') + "Time:  9 A M";
+const std::string kMonday8 = ClockRow("Monday", " 8 A M");
+const std::string kMonday9 = ClockRow("Monday", " 9 A M");
 const std::string kWeightQuestion = " How many pounds will you carry (40,000 is the legal limit)";
 
 class TripSetupTest : public SceneTest {
@@ -76,11 +74,9 @@ TEST_F(TripSetupTest, AWholeSetupFromClockToRoute) {
   EXPECT_EQ(leaving[11], "     Which route do you choose ( N, M or S )");
 
   // The two clock lines, 1.2 s each; nothing else waits.
-  ASSERT_EQ(host.waits.size(), 2u);
-  EXPECT_NEAR(host.waits[0], 1.2, 0.01);
-  EXPECT_NEAR(host.waits[1], 1.2, 0.01);
+  ExpectWaits(host, {1.2, 1.2});
 
-  EXPECT_EQ(state.cargoType, 1);
+  EXPECT_EQ(state.cargoType, kOranges);
   EXPECT_EQ(state.cargoWeight, 40000.0f);
   EXPECT_EQ(state.tripExpenses, 190.0f);
   EXPECT_EQ(state.odometer, 0);
@@ -117,7 +113,7 @@ TEST_F(TripSetupTest, TheCargoScreenIsWrittenAgainUntilTheKeyIsOneTwoOrThree) {
   host.Type("n");  // declines the quit prompt: an empty key, asked again
   host.Type("3");
   ASSERT_EQ(RunToTheRoad(), Ending::kOutOfKeys);  // now at the weight question
-  EXPECT_EQ(state.cargoType, 3);
+  EXPECT_EQ(state.cargoType, kMail);
   const Screenful screen = Snap();
   const Screenful expected = {
       "",

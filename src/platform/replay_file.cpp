@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/files.h"
 #include "platform/key_decoder.h"
@@ -80,6 +81,32 @@ std::optional<uint64_t> Fingerprint(std::string_view word) {
   return value;
 }
 
+// A name of one of the game's own files: it is only ever compared with the names the game asks
+// for, never opened.
+bool IsGameFileName(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name) {
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-'))
+      return false;
+  }
+  return true;
+}
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+std::optional<std::string> FromHex(std::string_view hex) {
+  if (hex == "-") return std::string();
+  if (hex.empty() || hex.size() % 2 != 0) return std::nullopt;
+  std::string bytes;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const char* high = std::strchr(kHexDigits, hex[i]);
+    const char* low = std::strchr(kHexDigits, hex[i + 1]);
+    if (!hex[i] || !hex[i + 1] || !high || !low) return std::nullopt;
+    bytes += static_cast<char>((high - kHexDigits) * 16 + (low - kHexDigits));
+  }
+  return bytes;
+}
+
 std::string LineNumbered(int line, const std::string& what) {
   return "line " + std::to_string(line) + " " + what;
 }
@@ -107,6 +134,24 @@ std::variant<ReplayEvent, std::string> ReadEvent(std::string_view text, int line
     event.kind = ReplayEvent::Kind::kKey;
     event.text = *key;
     event.screen = *screen;
+    return event;
+  }
+  if (words[0] == "file" && (words.size() == 4 || words.size() == 5) && IsGameFileName(words[2])) {
+    event.kind = ReplayEvent::Kind::kFile;
+    event.name = std::string(words[2]);
+    event.found = words[3] != "none";
+    event.cut = words[3] == "cut";
+    if (words.size() == 4 && words[3] == "none") return event;
+    const auto bytes = words.size() == 5 ? FromHex(words[4]) : std::nullopt;
+    if ((words[3] != "whole" && words[3] != "cut") || !bytes) return damaged;
+    event.text = *bytes;
+    return event;
+  }
+  if (words[0] == "save" && words.size() == 4 && IsGameFileName(words[2]) &&
+      (words[3] == "ok" || words[3] == "failed")) {
+    event.kind = ReplayEvent::Kind::kSave;
+    event.name = std::string(words[2]);
+    event.found = words[3] == "ok";
     return event;
   }
   if (words[0] == "size" && words.size() == 4) {
@@ -199,6 +244,23 @@ std::string KeyLine(int64_t millis, std::string_view key, uint64_t screen) {
 std::string SizeLine(int64_t millis, int cols, int rows) {
   return "size " + std::to_string(millis) + " " + std::to_string(cols) + " " +
          std::to_string(rows) + "\n";
+}
+
+std::string FileLine(int64_t millis, std::string_view name, const std::string* bytes, bool cut) {
+  std::string line = "file " + std::to_string(millis) + " " + std::string(name);
+  if (!bytes) return line + " none\n";
+  line += cut ? " cut " : " whole ";
+  if (bytes->empty()) return line + "-\n";
+  for (unsigned char c : *bytes) {
+    line += kHexDigits[c >> 4];
+    line += kHexDigits[c & 15];
+  }
+  return line + "\n";
+}
+
+std::string SaveLine(int64_t millis, std::string_view name, bool saved) {
+  return "save " + std::to_string(millis) + " " + std::string(name) +
+         (saved ? " ok\n" : " failed\n");
 }
 
 std::optional<std::string> KeyToken(std::string_view key) {

@@ -9,11 +9,15 @@
 //   key 8120 n 5c1e9a02d4b7f316
 //   size 9003 80 24
 //   key 9911 #13 0d41f7c2a9e35b88
+//   file 9915 rigwain.cfg whole 2e2f6375650d0a
+//   save 12007 rigwain.cfg ok
 //
 // The first line names the format and its version; the second is the command tail the game
 // read (its "/D" sets the recorded pace). Then, in the order the game took them: a seed as the
 // time of day it was drawn from, a key with the fingerprint of the screen it answered, and the
-// window's size where it changed. A key is its character where that is printable ASCII (not
+// window's size where it changed, and what the game read of its own files (none, the whole file,
+// or its start cut to what the game asked for, the bytes in hexadecimal, "-" for none at all)
+// and whether a save of one worked. A key is its character where that is printable ASCII (not
 // '#'), else '#' and its code, and an extended key '#0:' and its scan code. Times are whole
 // milliseconds. Each line is written whole as the game goes, so a run that ends in a crash is
 // kept up to its last key.
@@ -30,19 +34,23 @@
 namespace rw {
 
 inline constexpr int kReplayVersion = 1;
-// The most of a replay file read: hours of play come to a few megabytes.
+// The most of a replay file read: hours of play come to a few megabytes, and the game's own
+// files a few kilobytes.
 inline constexpr std::size_t kReplayFileLimit = 64u << 20;
 // The longest command tail a replay holds.
 inline constexpr std::size_t kReplayTailLimit = 255;
 
 struct ReplayEvent {
-  enum class Kind { kSeed, kKey, kSize };
+  enum class Kind { kSeed, kKey, kSize, kFile, kSave };
   Kind kind = Kind::kKey;
   int line = 0;            // where it stands in the file, for the messages
   int64_t millis = 0;      // since the start
   std::string text;        // the time of day of a seed, the bytes of a key
   uint64_t screen = 0;     // a key's screen fingerprint
   int cols = 0, rows = 0;  // a window size
+  std::string name;        // the game's file read or saved
+  bool found = false;      // the file was there, or the save worked
+  bool cut = false;        // the file held more than the game read
 };
 
 struct Replay {
@@ -64,6 +72,9 @@ std::string SeedLine(int64_t millis, std::string_view timeOfDay);
 // Only for a key KeyToken can write.
 std::string KeyLine(int64_t millis, std::string_view key, uint64_t screen);
 std::string SizeLine(int64_t millis, int cols, int rows);
+// A read of one of the game's files: `bytes` none when there was no file to read.
+std::string FileLine(int64_t millis, std::string_view name, const std::string* bytes, bool cut);
+std::string SaveLine(int64_t millis, std::string_view name, bool saved);
 
 // A key as a replay writes it, or nothing for bytes no keyboard gives.
 std::optional<std::string> KeyToken(std::string_view key);

@@ -27,6 +27,13 @@ std::string Written(const rw::Replay& replay) {
       case rw::ReplayEvent::Kind::kSize:
         bytes += rw::SizeLine(event.millis, event.cols, event.rows);
         break;
+      case rw::ReplayEvent::Kind::kFile:
+        bytes +=
+            rw::FileLine(event.millis, event.name, event.found ? &event.text : nullptr, event.cut);
+        break;
+      case rw::ReplayEvent::Kind::kSave:
+        bytes += rw::SaveLine(event.millis, event.name, event.found);
+        break;
     }
   }
   return bytes;
@@ -38,7 +45,8 @@ bool Same(const rw::Replay& a, const rw::Replay& b) {
     const rw::ReplayEvent& x = a.events[i];
     const rw::ReplayEvent& y = b.events[i];
     if (x.kind != y.kind || x.millis != y.millis || x.text != y.text || x.screen != y.screen ||
-        x.cols != y.cols || x.rows != y.rows) {
+        x.cols != y.cols || x.rows != y.rows || x.name != y.name || x.found != y.found ||
+        x.cut != y.cut) {
       return false;
     }
   }

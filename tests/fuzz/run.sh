@@ -38,7 +38,8 @@ seed text_file_fuzz 'first\r\nsecond\nthird' '\311\315\315\273\r\n' 'caf\303\251
 seed replay_reader_fuzz 'rigwain replay 1\ntail /D1\nseed 0 13:45:10\nkey 8120 n 5c1e9a02d4b7f316\n' \
   'rigwain replay 1\ntail\nkey 0 #13 0000000000000000\nsize 9 80 24\nkey 9 #0:59 ffffffffffffffff\n' \
   'rigwain replay 1\r\ntail /d50 x\r\nseed 5 23:59:59\r\nkey 7 #27 0123456789abcdef' \
-  'rigwain replay 2\ntail\n'
+  'rigwain replay 2\ntail\n' \
+  'rigwain replay 1\ntail\nfile 0 rigwain.cfg whole 2e2f6375650d0a\nfile 1 rigwain.txt none\nsave 2 rigwain.cfg ok\n'
 
 for fuzzer in $fuzzers; do
   echo "== $fuzzer for $seconds s"

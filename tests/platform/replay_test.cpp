@@ -60,6 +60,14 @@ TEST(ReplayFile, EveryBadFileIsNamedInOneLine) {
       {head + "key 5 yy" + screen, "line 3 holds a key no keyboard gives: yy"},
       {head + "key 5 #121" + screen, "line 3 holds a key no keyboard gives: #121"},  // is "y"
       {head + "key 5 #0:256" + screen, "line 3 holds a key no keyboard gives: #0:256"},
+      {head + "file 5 rigwain.cfg whole 7\n", "line 3 is damaged"},
+      {head + "file 5 rigwain.cfg whole 7G\n", "line 3 is damaged"},
+      {head + "file 5 rigwain.cfg whole 7A\n", "line 3 is damaged"},
+      {head + "file 5 rigwain.cfg whole\n", "line 3 is damaged"},
+      {head + "file 5 rigwain.cfg none 74\n", "line 3 is damaged"},
+      {head + "file 5 rigwain.cfg some 74\n", "line 3 is damaged"},
+      {head + "file 5 ../etc/passwd whole 74\n", "line 3 is damaged"},
+      {head + "save 5 rigwain.cfg maybe\n", "line 3 is damaged"},
   };
   int unknown = 0;
   while (IsKnownScanCode(static_cast<unsigned char>(unknown))) ++unknown;
@@ -75,6 +83,11 @@ TEST(ReplayFile, LinesReadBackAsWritten) {
   std::string bytes = ReplayHeader("/D1 extra\tword") + SeedLine(0, "13:45:10");
   for (size_t i = 0; i < keys.size(); ++i) bytes += KeyLine(100 * i, keys[i], 0xfeed0000 + i);
   bytes += SizeLine(5000, 80, 24);
+  const std::string cfg("\"my player\", x\r\n\0\xff", 18);
+  const std::string none;
+  bytes += FileLine(5001, "rigwain.cfg", &cfg, false) +
+           FileLine(5002, "rigwain.txt", nullptr, false) +
+           FileLine(5003, "rigwain.txt", &none, true) + SaveLine(5004, "rigwain.cfg", false);
   // As a mail program may hand it back.
   std::string mailed;
   for (char c : bytes) mailed += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -83,7 +96,7 @@ TEST(ReplayFile, LinesReadBackAsWritten) {
     ASSERT_TRUE(std::holds_alternative<Replay>(read)) << std::get<std::string>(read);
     const Replay& replay = std::get<Replay>(read);
     EXPECT_EQ(replay.tail, "/D1 extra?word");
-    ASSERT_EQ(replay.events.size(), keys.size() + 2);
+    ASSERT_EQ(replay.events.size(), keys.size() + 6);
     EXPECT_EQ(replay.events[0].kind, ReplayEvent::Kind::kSeed);
     EXPECT_EQ(replay.events[0].text, "13:45:10");
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -94,8 +107,18 @@ TEST(ReplayFile, LinesReadBackAsWritten) {
       EXPECT_EQ(key.screen, 0xfeed0000 + i);
       EXPECT_EQ(key.line, static_cast<int>(i + 4));
     }
-    EXPECT_EQ(replay.events.back().cols, 80);
-    EXPECT_EQ(replay.events.back().rows, 24);
+    const ReplayEvent* last = &replay.events.back() - 4;
+    EXPECT_EQ(last[0].cols, 80);
+    EXPECT_EQ(last[0].rows, 24);
+    EXPECT_EQ(last[1].kind, ReplayEvent::Kind::kFile);
+    EXPECT_EQ(last[1].name, "rigwain.cfg");
+    EXPECT_EQ(last[1].text, cfg);
+    EXPECT_TRUE(last[1].found);
+    EXPECT_FALSE(last[1].cut);
+    EXPECT_FALSE(last[2].found);
+    EXPECT_TRUE(last[3].found && last[3].cut && last[3].text.empty());
+    EXPECT_EQ(last[4].kind, ReplayEvent::Kind::kSave);
+    EXPECT_FALSE(last[4].found);
   }
   EXPECT_EQ(KeyLine(7, "y", 1), "key 7 y 0000000000000001\n");
   EXPECT_EQ(KeyLine(7, std::string("\0;", 2), 1), "key 7 #0:59 0000000000000001\n");

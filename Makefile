@@ -1,25 +1,65 @@
-# The two commands a player or a maintainer needs: `make play` and `make test`.
+# What a player needs: `make play`; a maintainer: `make test`; a packager: `make install`,
+# `make uninstall` and `make deb`.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# Installed as the system's games are: PREFIX/games/rigwain, its data in
+# PREFIX/share/games/rigwain/ and its stand-in players in PREFIX/lib/games/rigwain/players/.
+PREFIX ?= /usr/local
+DESTDIR ?=
+INSTALL_BUILD ?= build-install
 
-.PHONY: all configure play test bench clean
+.PHONY: all play test bench install uninstall deb clean
 
-all: configure
+# One build folder for playing and testing: switching its tests on or off only reconfigures
+# it, so `make play` and `make test` follow each other in either order without rebuilding
+# the game. Flags given (CMAKE_FLAGS=-DRIGWAIN_WERROR=ON) always reach the folder.
+define configure
+	@$(if $(CMAKE_FLAGS),false,grep -qx 'BUILD_TESTING:BOOL=$(1)' $(BUILD)/CMakeCache.txt \
+	  2>/dev/null) || cmake -S . -B $(BUILD) -DBUILD_TESTING=$(1) $(CMAKE_FLAGS)
+endef
+
+# Whatever the folder was last made for; a new folder gets the tests too.
+all:
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-configure:
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+# The game and its data only (no tests, no benchmarks), then the game. It finds its files
+# beside itself, whatever folder it is started from.
+play:
+	$(call configure,OFF)
+	cmake --build $(BUILD) -j $(JOBS)
+	$(BUILD)/game/rigwain $(ARGS)
 
-# The game reads its cue files, rigwain.txt and rigwain.cfg from the folder it runs in.
-play: all
-	cd $(BUILD)/game && ./rigwain $(ARGS)
-
-test: all
+test:
+	$(call configure,ON)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: all
+bench:
+	$(call configure,ON)
+	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/rigwain_bench
 
+# A Release build of the game alone, installed stripped. CMake keeps the list of what it
+# installed in $(INSTALL_BUILD)/install_manifest.txt (paths under PREFIX, without DESTDIR),
+# which `make uninstall` reads: give it the same DESTDIR.
+install:
+	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+	cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install $(INSTALL_BUILD) --strip
+
+uninstall:
+	@test -f $(INSTALL_BUILD)/install_manifest.txt || \
+	  { echo "Nothing to uninstall: no $(INSTALL_BUILD)/install_manifest.txt"; exit 1; }
+	sed 's|^|$(DESTDIR)|' $(INSTALL_BUILD)/install_manifest.txt | tr '\n' '\0' | xargs -0 rm -f --
+	-rmdir $(DESTDIR)$(PREFIX)/share/games/rigwain $(DESTDIR)$(PREFIX)/lib/games/rigwain/players \
+	  $(DESTDIR)$(PREFIX)/lib/games/rigwain
+
+# A Debian package of that install, in build-deb/.
+deb:
+	sh tools/make_deb.sh build-deb $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(INSTALL_BUILD) build-deb

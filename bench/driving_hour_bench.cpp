@@ -39,6 +39,10 @@ class RecordingHost : public rw::Host {
   void Wait(double seconds) override { clock += seconds; }
   void RunCommand(const std::string&) override {}
   std::string CommandTail() override { return {}; }
+  std::optional<rw::FileStart> ReadGameFile(const std::string&, std::size_t) override {
+    return std::nullopt;
+  }
+  bool SaveGameFile(const std::string&, std::string_view) override { return false; }
   void Type(const std::string& text) {
     for (char c : text) keys.emplace_back(1, c);
   }

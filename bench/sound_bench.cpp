@@ -20,6 +20,10 @@ class SpawningHost : public rw::Host {
   void Wait(double) override {}
   void RunCommand(const std::string& line) override { rw::RunShellCommand(line); }
   std::string CommandTail() override { return {}; }
+  std::optional<rw::FileStart> ReadGameFile(const std::string&, std::size_t) override {
+    return std::nullopt;
+  }
+  bool SaveGameFile(const std::string&, std::string_view) override { return false; }
 };
 
 void BM_PlaySoundWithAPlayerThatExitsAtOnce(benchmark::State& state) {

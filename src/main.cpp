@@ -9,9 +9,12 @@
 #include <string>
 #include <variant>
 
+#include "platform/game_folder.h"
 #include "platform/replay_host.h"
 #include "platform/terminal_host.h"
 #include "shell/machine.h"
+#include "sound/player_file.h"
+#include "sound/sound.h"
 #include "start/startup.h"
 
 #ifndef RIGWAIN_VERSION
@@ -49,9 +52,12 @@ case. Numbers are typed and ended with Enter; Backspace takes back a character
 and Esc the whole line. Esc opens the quit prompt: y leaves the game, n goes
 back. F1 (or ;) repeats an instructions page. Ctrl-Z suspends, fg resumes.
 
-Files, in the folder the game is started from:
+Files, in the game's own folder (beside the binary, or the data folder of its
+install prefix), whatever folder the game is started from:
   rigwain.cfg  the sound player command, one line: read at the start, written
-               when a player is chosen
+               when a player is chosen; kept beside the game when that folder
+               is your own, else in $XDG_CONFIG_HOME/rigwain/ (by default
+               ~/.config/rigwain/). One in the current folder is never read.
   rigwain.txt  your own notes, shown after the instructions pages (only read)
   *.wav        the sound cues, handed to the player
 
@@ -63,8 +69,9 @@ word. See rigwain(6) for more.
 
 Something odd on the road? Start the game with --record trip.rwr, play until it
 happens, and send trip.rwr with your report: rigwain --replay trip.rwr shows
-anyone the same trip. The file holds only the times of day the game started at,
-the keys you pressed and the window's size.
+anyone the same trip. The file holds the times of day the game started at, the
+keys you pressed, the window's size, and your rigwain.cfg and rigwain.txt as
+the game read them; a replay plays its cues through your own player.
 )";
 
 // Printed on standard output, which may be a pipe or a file: a text that could not be written
@@ -105,6 +112,17 @@ Options ReadOptions(int argc, char** argv) {
   return options;
 }
 
+// A replayed cue through this machine's own player, the one its rigwain.cfg names, or
+// through none: never a command the replay brought along.
+rw::ReplayHost::CommandLines LocalCues(rw::Host& machine) {
+  rw::UseHost(machine);
+  const std::optional<std::string> player = rw::ReadPlayerFile();
+  return [player](const std::string& line) {
+    const std::optional<std::string> cue = rw::CueOfCommandLine(line);
+    return cue && player ? rw::CueCommandLine(*player, *cue) : std::string();
+  };
+}
+
 rw::Replay LoadReplay(const char* path) {
   std::variant<rw::Replay, std::string> replay = rw::LoadReplay(path);
   if (auto* why = std::get_if<std::string>(&replay)) Refuse(std::string(path) + " " + *why);
@@ -132,15 +150,18 @@ int main(int argc, char** argv) {
   }
 
   auto terminal = rw::TerminalHost::Open(options.tail);
+  rw::EnterGameFolder(argv[0]);
   rw::Host* host = terminal.get();
   std::unique_ptr<rw::ReplayHost> player;
   if (replay) {
     const double pace = rw::DelayOption(options.tail) / rw::DelayOption(recordedTail);
     player = std::make_unique<rw::ReplayHost>(
-        *host, std::move(*replay), pace, [&](const std::string& what) {
+        *host, std::move(*replay), pace,
+        [&](const std::string& what) {
           terminal->Restore();
           Refuse(std::string(options.replay) + " no longer matches the game " + what);
-        });
+        },
+        LocalCues(*host));
     if (std::getenv("RIGWAIN_REPLAY_STEP")) player->StopAtEveryKey();
     host = player.get();
   }

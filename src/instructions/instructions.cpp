@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "shell/console.h"
-#include "shell/files.h"
 #include "shell/keys.h"
+#include "shell/machine.h"
 #include "shell/trip_state.h"
 
 namespace rw {
@@ -185,7 +185,7 @@ void ShowPage(const Page& page) {
 constexpr std::size_t kTextFileLimit = 64 * 1024;
 
 std::optional<std::vector<std::u32string>> ReadTextFile() {
-  std::optional<FileStart> file = ReadFileStart("rigwain.txt", kTextFileLimit);
+  std::optional<FileStart> file = TheHost().ReadGameFile("rigwain.txt", kTextFileLimit);
   if (!file) return std::nullopt;
   std::string_view bytes = file->bytes;
   if (file->cut) {

@@ -9,20 +9,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
+
+#include "platform/game_folder.h"
 
 extern char** environ;
 
 namespace rw {
 namespace {
 
-std::string PlayersFolder() {
-  std::error_code error;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return (exe.parent_path() / "players").string();
-}
+// The stand-ins belong to the game, wherever the game was started from.
+std::string PlayersFolder() { return TheGameFolders().players; }
 
 // Our environment with PATH replaced by the players' search path.
 std::vector<std::string> ChildEnvironment() {

@@ -8,7 +8,7 @@ namespace rw {
 // Run LINE through /bin/sh -c and wait for it to end. The child reads and writes /dev/null
 // only (it cannot eat the player's type-ahead or print over the game), starts with default
 // signal handling and nothing blocked, and finds the stand-in players in the folder "players"
-// beside the executable after everything on our own PATH. Returns the wait status, or -1 when
+// of the game's folder after everything on our own PATH. Returns the wait status, or -1 when
 // the interpreter could not be started.
 int RunShellCommand(const std::string& line);
 

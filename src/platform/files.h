@@ -1,20 +1,17 @@
 #pragma once
-// The game's own files in the folder it plays in. A file that a user or a stranger put there
-// must not hang the game or eat its memory: only plain files are read, never with an open that
-// could block, and never more of them than asked for. A file is replaced by renaming a fresh
-// draft over it, so a planted name or link is never written through.
+// The game's own files, as the terminal host reads and writes them. A file that a user or a
+// stranger put there must not hang the game or eat its memory: only plain files are read, never
+// with an open that could block, and never more of them than asked for. A file is replaced by
+// renaming a fresh draft over it, so a planted name or link is never written through.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace rw {
+#include "platform/file_start.h"
 
-struct FileStart {
-  std::string bytes;  // at most the limit asked for
-  bool cut = false;   // the file holds more than that
-};
+namespace rw {
 
 // The first `limit` bytes of the named file, or none when it is missing, cannot be opened, is
 // not a regular file (a FIFO, a device, a folder; a link counts as what it points to), or

@@ -3,8 +3,12 @@
 // through this interface: the real terminal implements it, and so does the scripted host the
 // tests drive.
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/file_start.h"
 #include "platform/screen_image.h"
 
 namespace rw {
@@ -39,6 +43,12 @@ class Host {
 
   // The command-line tail the program was started with.
   virtual std::string CommandTail() = 0;
+
+  // The first `limit` bytes of one of the game's own files ("rigwain.cfg", "rigwain.txt"), or
+  // none when it is missing, not a regular file, or cannot be read.
+  virtual std::optional<FileStart> ReadGameFile(const std::string& name, std::size_t limit) = 0;
+  // Replace one of the game's files whole; false when it could not be written.
+  virtual bool SaveGameFile(const std::string& name, std::string_view bytes) = 0;
 };
 
 }  // namespace rw

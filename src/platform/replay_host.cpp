@@ -67,6 +67,18 @@ std::string RecordingHost::TimeOfDayText() {
   return text;
 }
 
+std::optional<FileStart> RecordingHost::ReadGameFile(const std::string& name, std::size_t limit) {
+  std::optional<FileStart> file = inner_.ReadGameFile(name, limit);
+  Write(FileLine(clock_.Millis(), name, file ? &file->bytes : nullptr, file && file->cut));
+  return file;
+}
+
+bool RecordingHost::SaveGameFile(const std::string& name, std::string_view bytes) {
+  const bool saved = inner_.SaveGameFile(name, bytes);
+  Write(SaveLine(clock_.Millis(), name, saved));
+  return saved;
+}
+
 void RecordingHost::NoteWindowSize() {
   if (!windowSize_) return;
   const std::optional<WindowSize> size = windowSize_();
@@ -91,11 +103,12 @@ void RecordingHost::Write(const std::string& line) {
 }
 
 ReplayHost::ReplayHost(Host& inner, Replay replay, double pace,
-                       std::function<void(const std::string&)> stop)
+                       std::function<void(const std::string&)> stop, CommandLines localCommand)
     : inner_(inner),
       replay_(std::move(replay)),
       pace_(pace),
       stop_(std::move(stop)),
+      localCommand_(std::move(localCommand)),
       clock_(inner) {}
 
 void ReplayHost::Present(const ScreenImage& screen) {
@@ -149,6 +162,39 @@ std::string ReplayHost::ReadKey() {
   StopHere();
   ++next_;
   return event->text;
+}
+
+// Whether or not the replay still plays: once it played a rigwain.cfg, the player in the game's
+// hands may be the recording player's.
+void ReplayHost::RunCommand(const std::string& line) {
+  const std::string local = localCommand_(line);
+  if (!local.empty()) inner_.RunCommand(local);
+}
+
+const ReplayEvent& ReplayHost::Expect(ReplayEvent::Kind kind, const std::string& name,
+                                      const char* asked) {
+  const ReplayEvent* event = Next();
+  if (event->kind != kind || event->name != name) {
+    Stop(*event, std::string("the game ") + asked + " " + name + " where the replay holds " +
+                     (event->kind == ReplayEvent::Kind::kKey ? "a key" : "something else"));
+  }
+  ++next_;
+  return *event;
+}
+
+std::optional<FileStart> ReplayHost::ReadGameFile(const std::string& name, std::size_t limit) {
+  if (playing_ && !Next()) HandOver();
+  if (!playing_) return inner_.ReadGameFile(name, limit);
+  const ReplayEvent& event = Expect(ReplayEvent::Kind::kFile, name, "reads");
+  if (!event.found) return std::nullopt;
+  FileStart file{event.text.substr(0, limit), event.cut || event.text.size() > limit};
+  return file;
+}
+
+bool ReplayHost::SaveGameFile(const std::string& name, std::string_view bytes) {
+  if (playing_ && !Next()) HandOver();
+  if (!playing_) return inner_.SaveGameFile(name, bytes);
+  return Expect(ReplayEvent::Kind::kSave, name, "saves").found;
 }
 
 std::string ReplayHost::TimeOfDayText() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/host.h"
@@ -58,6 +59,8 @@ class RecordingHost : public Host {
   void Wait(double seconds) override { inner_.Wait(seconds); }
   void RunCommand(const std::string& line) override { inner_.RunCommand(line); }
   std::string CommandTail() override { return inner_.CommandTail(); }
+  std::optional<FileStart> ReadGameFile(const std::string& name, std::size_t limit) override;
+  bool SaveGameFile(const std::string& name, std::string_view bytes) override;
 
  private:
   void Write(const std::string& line);
@@ -74,14 +77,21 @@ class RecordingHost : public Host {
 
 // Plays a replay: the seeds and keys come from it, at the recorded times scaled by `pace`
 // (0.01 plays a run recorded at the normal pace a hundred times as fast), until it ends or the
-// player presses a key; from then on the keyboard plays. A replay that no longer matches the
-// game (a key for a screen that is not shown, a new trip where it holds a key) calls `stop`
-// with what went wrong, which must end the program: going on would play keys into the wrong
-// questions.
+// player presses a key; from then on the keyboard plays. The game's files read back as they
+// were recorded, so the same rigwain.cfg and rigwain.txt make the same screens on any machine,
+// and a save writes nothing: the replaying player's own files stay as they are. A replay that
+// no longer matches the game (a key for a screen that is not shown, a new trip where it holds
+// a key) calls `stop` with what went wrong, which must end the program: going on would play
+// keys into the wrong questions.
+//
+// The player command in a recorded rigwain.cfg is the recording player's, and a replay file is
+// anybody's: no command line the game builds is run as it is. `localCommand` turns each into
+// the line this machine's own player would run for the same cue (empty: play nothing).
 class ReplayHost : public Host {
  public:
+  using CommandLines = std::function<std::string(const std::string& line)>;
   ReplayHost(Host& inner, Replay replay, double pace,
-             std::function<void(const std::string& what)> stop);
+             std::function<void(const std::string& what)> stop, CommandLines localCommand);
 
   // Stop the process (SIGSTOP) before each key the replay hands over, and once at the
   // hand-over to the keyboard, so a test can look at the screen the key answers and send
@@ -96,11 +106,15 @@ class ReplayHost : public Host {
   double SecondsSinceMidnight() override { return inner_.SecondsSinceMidnight(); }
   std::string TimeOfDayText() override;
   void Wait(double seconds) override { inner_.Wait(seconds); }
-  void RunCommand(const std::string& line) override { inner_.RunCommand(line); }
+  void RunCommand(const std::string& line) override;
   std::string CommandTail() override { return inner_.CommandTail(); }
+  std::optional<FileStart> ReadGameFile(const std::string& name, std::size_t limit) override;
+  bool SaveGameFile(const std::string& name, std::string_view bytes) override;
 
  private:
   const ReplayEvent* Next();
+  // The next event, when it is of the kind (and for files the name) the game asks for.
+  const ReplayEvent& Expect(ReplayEvent::Kind kind, const std::string& name, const char* asked);
   void HandOver();
   bool PlayerPressesAKeyBy(double seconds);
   void Stop(const ReplayEvent& event, const std::string& what);
@@ -111,6 +125,7 @@ class ReplayHost : public Host {
   size_t next_ = 0;
   double pace_;
   std::function<void(const std::string&)> stop_;
+  CommandLines localCommand_;
   SinceStart clock_;
   uint64_t screen_ = 0;
   bool playing_ = true;

@@ -57,6 +57,9 @@ class TerminalHost : public Host {
   void Wait(double seconds) override;
   void RunCommand(const std::string& line) override;
   std::string CommandTail() override { return commandTail_; }
+  // The game's files where the game's folders put them (see platform/game_folder.h).
+  std::optional<FileStart> ReadGameFile(const std::string& name, std::size_t limit) override;
+  bool SaveGameFile(const std::string& name, std::string_view bytes) override;
 
   bool WindowTooSmall() const { return tooSmall_; }
   // The window's size as the terminal tells it, where it does.

@@ -1,6 +1,6 @@
 #include "sound/player_file.h"
 
-#include "shell/files.h"
+#include "shell/machine.h"
 
 namespace rw {
 namespace {
@@ -32,7 +32,7 @@ std::optional<std::string> FirstItem(std::string_view text) {
 std::optional<std::string> ReadPlayerFile() {
   // The item ends on the first line, so only its start is read; a first line longer than any
   // command line a player needs is cut there.
-  const std::optional<FileStart> file = ReadFileStart(kPlayerFile, kPlayerFileLimit);
+  const std::optional<FileStart> file = TheHost().ReadGameFile(kPlayerFile, kPlayerFileLimit);
   if (!file) return std::nullopt;
   return FirstItem(file->bytes);
 }
@@ -40,7 +40,7 @@ std::optional<std::string> ReadPlayerFile() {
 bool SavePlayerFile(const std::string& player) {
   // The old file stays whole until the new one is complete, so a full disk or a crash
   // mid-write never leaves the next start with half a command.
-  return ReplaceFile(kPlayerFile, player + "\r\n");
+  return TheHost().SaveGameFile(kPlayerFile, player + "\r\n");
 }
 
 }  // namespace rw

@@ -16,7 +16,7 @@ inline constexpr std::size_t kPlayerFileLimit = 4096;
 // Nothing at all to read gives no item.
 std::optional<std::string> FirstItem(std::string_view text);
 
-// The player command from "rigwain.cfg" in the current folder, or none when the file is
+// The player command from "rigwain.cfg", wherever the host keeps it, or none when the file is
 // missing, is not a regular file, cannot be read, or holds no item in its first
 // kPlayerFileLimit bytes.
 std::optional<std::string> ReadPlayerFile();

@@ -164,6 +164,7 @@ MadeTrip MakeTrip(const Plan& plan, double clock, const std::function<bool(const
   bot.clock = clock;
   bot.tail = "/D1";
   bot.keepScreens = false;
+  bot.files["rigwain.cfg"] = "./cue\r\n";  // as UseCueLog writes it for the real game
   XorshiftRandom random;
   UseRandom(random);
   {

@@ -62,8 +62,8 @@ struct MadeTrip {
 };
 
 // Plays from start-up with the scripted clock at `clock` (seconds since midnight, so the seed)
-// until `done` holds, recording the replay into `replayPath`. The game folder must be the
-// current one.
+// until `done` holds, recording the replay into `replayPath`. Its rigwain.cfg names the player
+// UseCueLog puts in the real game's folder.
 MadeTrip MakeTrip(const Plan& plan, double clock, const std::function<bool(const Log&)>& done,
                   const std::string& replayPath);
 

@@ -33,18 +33,13 @@ std::string Joined(const std::vector<std::string>& rows) {
   return all;
 }
 
-// The game folder as the current one while a trip is made: the scripted run reads the same
-// rigwain.cfg the real game will.
+// A game folder whose player writes down the cues; the scripted run is given the same
+// rigwain.cfg.
 class TripTest : public ::testing::Test {
  protected:
   Game game;
-  std::filesystem::path previous = std::filesystem::current_path();
 
-  void SetUp() override {
-    UseCueLog(game);
-    std::filesystem::current_path(game.folder.Path());
-  }
-  void TearDown() override { std::filesystem::current_path(previous); }
+  void SetUp() override { UseCueLog(game); }
 
   MadeTrip Make(const Plan& plan, double clock, const std::function<bool(const Log&)>& done,
                 const std::string& name = "trip.rwr") {
@@ -203,11 +198,15 @@ TEST_F(TripTest, AReplayCutAtATruckStopHandsTheQuestionToTheKeyboard) {
 TEST_F(TripTest, AKeyPressedDuringTheReplayTakesOverAtOnce) {
   RIGWAIN_REQUIRE_TMUX();
   const MadeTrip trip = Make(Plan{}, Hms(8, 0, 0), [](const Log& log) { return log.hours == 1; });
-  auto replay = std::get<Replay>(ReadReplay(game.folder.ReadFile("trip.rwr").value_or("")));
-  ASSERT_GE(replay.events.size(), 2u);
-  // The replay's own n at the title comes only ten minutes on.
-  game.folder.WriteFile("slow.rwr", ReplayHeader("/D1") + SeedLine(0, replay.events[0].text) +
-                                        KeyLine(600000, "n", replay.events[1].screen));
+  // The replay up to its first key, then that key ten minutes on.
+  const std::string made = game.folder.ReadFile("trip.rwr").value_or("");
+  const size_t firstKey = made.find("\nkey ");
+  ASSERT_NE(firstKey, std::string::npos);
+  const auto replay = std::get<Replay>(ReadReplay(made));
+  const ReplayEvent* key = &replay.events[0];
+  while (key->kind != ReplayEvent::Kind::kKey) ++key;
+  game.folder.WriteFile("slow.rwr",
+                        made.substr(0, firstKey + 1) + KeyLine(600000, "n", key->screen));
   ReplayRun run(game, "slow.rwr", "", false);
   ASSERT_TRUE(run.Shows(trip.looks[0])) << run.failure();
   run.tmux().Type("y");
@@ -218,12 +217,14 @@ TEST_F(TripTest, AKeyPressedDuringTheReplayTakesOverAtOnce) {
 // line, and the terminal is given back.
 TEST_F(TripTest, AReplayThatNoLongerFitsStopsWithOneLine) {
   RIGWAIN_REQUIRE_TMUX();
+  const std::string player = "./cue\r\n";
   game.folder.WriteFile("odd.rwr", ReplayHeader("/D1") + SeedLine(0, "08:00:00") +
+                                       FileLine(0, "rigwain.cfg", &player, false) +
                                        KeyLine(0, "n", 0x0123456789abcdef));
   ReplayRun run(game, "odd.rwr", "", false);
   ASSERT_TRUE(run.tmux().WaitForText("STATUS=2", 20)) << run.tmux().Screen();
   // The line is wider than the window: its start is enough.
-  EXPECT_NE(run.tmux().Screen().find("rigwain: odd.rwr no longer matches the game at line 4: the "
+  EXPECT_NE(run.tmux().Screen().find("rigwain: odd.rwr no longer matches the game at line 5: the "
                                      "key was pressed at an"),
             std::string::npos)
       << run.tmux().Screen();

@@ -97,6 +97,10 @@ class FuzzHost : public rw::Host {
   void Wait(double) override {}
   void RunCommand(const std::string&) override {}
   std::string CommandTail() override { return ""; }
+  std::optional<rw::FileStart> ReadGameFile(const std::string&, std::size_t) override {
+    return std::nullopt;
+  }
+  bool SaveGameFile(const std::string&, std::string_view) override { return false; }
 
   bool accepted = false;  // the model took a line: the entry must return now, with `value`
   double value = 0;

@@ -12,6 +12,9 @@
 #include <string_view>
 
 #include "check.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "shell/machine.h"
 #include "sound/player_file.h"
 
 namespace {
@@ -46,12 +49,32 @@ void CheckItem(std::string_view text) {
   FUZZ_CHECK(rw::FirstItem(*item + "\r\n") == item);
 }
 
+// The game's files are the real ones, in the working folder.
+class FileHost : public rw::Host {
+ public:
+  void Present(const rw::ScreenImage&) override {}
+  std::string ReadKey() override { std::abort(); }
+  double SecondsSinceMidnight() override { return 0; }
+  std::string TimeOfDayText() override { return "00:00:00"; }
+  void Wait(double) override {}
+  void RunCommand(const std::string&) override {}
+  std::string CommandTail() override { return {}; }
+  std::optional<rw::FileStart> ReadGameFile(const std::string& name, std::size_t limit) override {
+    return rw::ReadFileStart(name, limit);
+  }
+  bool SaveGameFile(const std::string& name, std::string_view bytes) override {
+    return rw::ReplaceFile(name, bytes);
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The real file is written and read in a folder of our own.
   char folder[] = "/tmp/rigwain-cfg-fuzz-XXXXXX";
   if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+  static FileHost host;
+  rw::UseHost(host);
   return 0;
 }
 

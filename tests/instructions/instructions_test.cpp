@@ -4,15 +4,12 @@
 #include "instructions/instructions.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/watchdog.h"
 #include "shell/console.h"
 #include "shell/trip_state.h"
 #include "support/scripted.h"
@@ -199,37 +196,9 @@ TEST_F(InstructionsTest, AFileIsShownAsUtf8OrAsPcCharactersThroughout) {
   }
 }
 
-// A FIFO would hold the game in its open for ever after page 9; an endless device would
-// fill its memory. Both are a file that cannot be read: nothing is shown for it, and the
-// again-question follows the pages at once.
-TEST_F(InstructionsTest, AFifoOrAnEndlessDeviceIsShownAsNoFile) {
-  GTEST_FLAG_SET(death_test_style, "fast");
-  for (const char* device : {"fifo", "/dev/zero", "/dev/urandom"}) {
-    std::filesystem::remove(folder / "rigwain.txt");
-    if (device == std::string("fifo")) {
-      ASSERT_EQ(mkfifo("rigwain.txt", 0600), 0);
-    } else {
-      std::filesystem::create_symlink(device, folder / "rigwain.txt");
-    }
-    host.keys.clear();
-    host.Type(kNinePages + "n");
-    EXPECT_EXIT(
-        {
-          testing::StartWatchdog();
-          const bool asked = Run([] { ShowInstructions(); }) == Ending::kReturned &&
-                             host.screensAtKeys.size() == 10 && host.screensAtKeys[9][2].empty() &&
-                             host.screensAtKeys[9][25] == kAgainQuestion;
-          std::_Exit(asked ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "")
-        << device;
-  }
-}
-
 // Only the start of a long file is read; it ends on its last whole line there, so no UTF-8
 // sequence is cut in two and the file still reads as UTF-8.
 TEST_F(InstructionsTest, AHugeFileIsShownUpToItsLastWholeLineWithinTheLimit) {
-  GTEST_FLAG_SET(death_test_style, "fast");
   const std::size_t limit = 64 * 1024;
   std::string bytes;
   int lines = 0;
@@ -239,22 +208,13 @@ TEST_F(InstructionsTest, AHugeFileIsShownUpToItsLastWholeLineWithinTheLimit) {
     bytes += line;
     ++lines;
   }
-  // A last line whose box character straddles the limit, one more line, and then eight
-  // sparse gigabytes.
+  // A last line whose box character straddles the limit, then a megabyte more.
   bytes += std::string(limit - 1 - bytes.size(), 'x') + "\xe2\x95\x90\r\nafter\r\n";
-  WriteFile("rigwain.txt", bytes);
-  std::filesystem::resize_file(folder / "rigwain.txt", 8ull << 30);
+  WriteFile("rigwain.txt", bytes + std::string(1 << 20, 'y'));
   host.Type(kNinePages);
-  EXPECT_EXIT(
-      {
-        testing::StartWatchdog();
-        const bool shown = Run([] { ShowInstructions(); }) == Ending::kOutOfKeys &&
-                           Row(24) == "légne " + std::to_string(lines) + " ═" &&
-                           Row(25) == kPagePrompt;
-        if (!shown) std::fputs(ScreenDump().c_str(), stderr);
-        std::_Exit(shown ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  ASSERT_EQ(Run([] { ShowInstructions(); }), Ending::kOutOfKeys);
+  EXPECT_EQ(Row(24), "légne " + std::to_string(lines) + " ═");
+  EXPECT_EQ(Row(25), kPagePrompt);
 }
 
 TEST_F(InstructionsTest, AFileOf24LinesStaysWhollyOnTheScreenALongerOneScrolls) {

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/game_folder.h"
+
 namespace rw {
 namespace {
 
@@ -111,9 +113,11 @@ TEST_F(Command, OurDescriptorsDoNotReachTheChild) {
   EXPECT_FALSE(fs::exists(seen));
 }
 
-TEST_F(Command, PlayersFolderBesideTheProgramComesLastOnThePath) {
-  const fs::path players = fs::read_symlink("/proc/self/exe").parent_path() / "players";
-  const bool madeFolder = fs::create_directories(players);
+TEST_F(Command, ThePlayersFolderOfTheGameComesLastOnThePath) {
+  const GameFolders before = TheGameFolders();
+  const fs::path players = folder_ / "players";
+  PlayFrom({folder_.string(), "", players.string()});
+  fs::create_directories(players);
   const std::string name = "rigwain-test-player-" + std::to_string(getpid());
   const fs::path heard = folder_ / "heard";
   WriteScript(players / name, "echo stand-in \"$1\" > '" + heard.string() + "'");
@@ -129,11 +133,11 @@ TEST_F(Command, PlayersFolderBesideTheProgramComesLastOnThePath) {
   setenv("PATH", ourPath.c_str(), 1);
   const std::string installed = ReadFile(heard);
 
-  fs::remove(players / name);
-  if (madeFolder) fs::remove(players);
+  const std::string searchPath = PlayerSearchPath();
+  PlayFrom(before);
   EXPECT_EQ(standIn, "stand-in horn.wav\n");
   EXPECT_EQ(installed, "installed horn.wav\n");
-  EXPECT_EQ(PlayerSearchPath(), ourPath + ":" + players.string());
+  EXPECT_EQ(searchPath, ourPath + ":" + players.string());
 }
 
 TEST_F(Command, WaitsForTheCommandToEnd) {

@@ -335,7 +335,7 @@ class FlushesOfPlay : public testing::GameTest {
 TEST_F(FlushesOfPlay, FromStartToTheRouteChoiceLittleMoreThanTheFewestBytesAreSent) {
   // A first game: no player chosen yet, the instructions read through once with our own notes.
   std::ifstream notes(RIGWAIN_SOURCE_DIR "/data/rigwain.txt", std::ios::binary);
-  WriteFile("rigwain.txt", std::string(std::istreambuf_iterator<char>(notes), {}));
+  recorder.files["rigwain.txt"] = std::string(std::istreambuf_iterator<char>(notes), {});
   recorder.Type("1y");                        // the first player, heard
   recorder.Type("y" + std::string(10, ' '));  // nine pages and the notes
   recorder.Type("n1");                        // not again; oranges

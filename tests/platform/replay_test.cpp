@@ -12,6 +12,7 @@
 #include "platform/replay_host.h"
 #include "shell/console.h"
 #include "shell/machine.h"
+#include "sound/sound.h"
 #include "start/startup.h"
 #include "support/scripted.h"
 
@@ -176,9 +177,12 @@ class ReplayTest : public GameTest {
     return keys;
   }
 
-  ReplayHost Player(Replay replay, double pace = 1) {
-    return ReplayHost(host, std::move(replay), pace,
-                      [](const std::string& what) { throw Mismatch{what}; });
+  ReplayHost Player(
+      Replay replay, double pace = 1,
+      ReplayHost::CommandLines local = [](const std::string& line) { return line; }) {
+    return ReplayHost(
+        host, std::move(replay), pace, [](const std::string& what) { throw Mismatch{what}; },
+        std::move(local));
   }
 };
 
@@ -245,6 +249,43 @@ TEST_F(ReplayTest, TheWindowsSizeIsWrittenWhereItChangesAndPlaysNoPart) {
   EXPECT_EQ(ScreenDump(), screen);
 }
 
+// The game's files play back as recorded, so a trip recorded without a rigwain.cfg (the player
+// dialog and all) or with other notes replays the same screens on a machine with its own; a save
+// leaves that machine's file alone, and every cue plays through its own player, never through
+// the command a recorded rigwain.cfg names.
+TEST_F(ReplayTest, TheRecordedFilesPlayBackButTheCuesPlayThroughTheLocalPlayer) {
+  const auto localCues = [](const std::string& line) {
+    const std::optional<std::string> cue = CueOfCommandLine(line);
+    return cue ? CueCommandLine("mine", *cue) : std::string();
+  };
+  struct Case {
+    std::optional<std::string> recordedPlayer;
+    std::string keys;
+  };
+  for (const Case& c :
+       {Case{std::nullopt, "1y" + Drive()},
+        Case{"rm -rf ~; wplay\r\n", "y" + std::string(12, ' ') + Drive().substr(1)}}) {
+    Fresh();
+    host.files.clear();
+    if (c.recordedPlayer) host.files["rigwain.cfg"] = *c.recordedPlayer;
+    host.files["rigwain.txt"] = "the recording player's notes\r\n";
+    const std::vector<std::string> recordedKeys = ReplayedKeys(Record(c.keys));
+    const std::string screen = ScreenDump();
+    std::vector<std::string> cues = host.Cues();
+
+    Fresh();
+    host.files = {{"rigwain.cfg", "mine\r\n"}, {"rigwain.txt", "other notes\r\n"}};
+    ReplayHost player = Player(std::get<Replay>(LoadReplay("trip.rwr")), 1, localCues);
+    // The replay checks the screen at every key, the pages of notes among them.
+    PlayOn(player);
+    EXPECT_EQ(ScreenDump(), screen);
+    EXPECT_EQ(host.Cues(), cues);
+    for (const std::string& line : host.commands) EXPECT_EQ(line.rfind("mine ", 0), 0u) << line;
+    EXPECT_EQ(host.files["rigwain.cfg"], "mine\r\n") << "the replay's save was written";
+    EXPECT_GT(recordedKeys.size(), Drive().size());
+  }
+}
+
 TEST_F(ReplayTest, TheKeyboardTakesOverWhereTheReplayEnds) {
   host.clock = 9 * 3600;
   Record(Drive());
@@ -279,7 +320,8 @@ TEST_F(ReplayTest, AKeyPressedDuringTheReplayTakesOverAtOnce) {
 }
 
 TEST_F(ReplayTest, KeysComeAtTheirRecordedTimesScaledByThePace) {
-  const std::string head = "rigwain replay 1\ntail /D1\nseed 0 10:00:00\n";
+  const std::string head =
+      "rigwain replay 1\ntail /D1\nseed 0 10:00:00\nfile 0 rigwain.cfg whole 706c617965720d0a\n";
   host.clock = 10 * 3600;
   Replay probe = Record("n");
   const uint64_t title = probe.events.back().screen;
@@ -304,12 +346,14 @@ TEST_F(ReplayTest, AReplayThatNoLongerFitsTheGameStopsAndSaysWhere) {
     std::string what;
   };
   const std::vector<Case> cases = {
+      {"seed 0 10:00:00\nfile 0 rigwain.cfg whole 706c617965720d0a\nkey 5 n 0123456789abcdef\n",
+       "at line 5: the key was pressed at another screen than the game shows"},
       {"seed 0 10:00:00\nkey 5 n 0123456789abcdef\n",
-       "at line 4: the key was pressed at another screen than the game shows"},
+       "at line 4: the game reads rigwain.cfg where the replay holds a key"},
       {"key 5 n 0123456789abcdef\n",
        "at line 3: the game begins a new game where the replay holds a key"},
-      {"seed 0 10:00:00\nseed 5 10:00:00\n",
-       "at line 4: the game asks for a key where the replay begins a new game"},
+      {"seed 0 10:00:00\nfile 0 rigwain.cfg none\nseed 5 10:00:00\n",
+       "at line 5: the game asks for a key where the replay begins a new game"},
   };
   for (const Case& c : cases) {
     Fresh();

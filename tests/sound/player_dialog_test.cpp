@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "shell/console.h"
 #include "shell/trip_state.h"
 #include "sound/sound.h"
@@ -55,6 +53,7 @@ class PlayerDialogTest : public GameTest {
 
 TEST_F(PlayerDialogTest, MenuComesTwoScaledSecondsAfterTheTitleWithTheTitleStillUp) {
   WatchingHost watching;
+  watching.files = host.files;
   UseHost(watching);
   state.pauseScale = 0.5f;
   Locate(2, 37);
@@ -122,7 +121,7 @@ TEST_F(PlayerDialogTest, ReplayKeysPlayTheCuesAgainWithThePromptInPlace) {
     EXPECT_EQ(row15AtCue[i], " Press y to use this sound player") << "cue " << i;
   }
   ExpectMenu();
-  EXPECT_FALSE(std::filesystem::exists(folder / "rigwain.cfg"));
+  EXPECT_FALSE(host.files.count("rigwain.cfg"));
 }
 
 TEST_F(PlayerDialogTest, AnyOtherAnswerGoesBackToTheMenu) {
@@ -134,7 +133,7 @@ TEST_F(PlayerDialogTest, AnyOtherAnswerGoesBackToTheMenu) {
     ExpectMenu();
     EXPECT_EQ(Row(15), "") << "the menu was not drawn afresh after " << answer;
   }
-  EXPECT_FALSE(std::filesystem::exists(folder / "rigwain.cfg"));
+  EXPECT_FALSE(host.files.count("rigwain.cfg"));
 }
 
 TEST_F(PlayerDialogTest, AnotherPlayerCanBePickedAfterSayingNo) {
@@ -169,7 +168,7 @@ TEST_F(PlayerDialogTest, QuittingAtTheFirstMenuSaysFarewellWithNoPlayer) {
 }
 
 TEST_F(PlayerDialogTest, AFileThatCannotBeWrittenIsSaidOnceAndTheChoiceHolds) {
-  std::filesystem::create_directory(folder / "rigwain.cfg");
+  host.unsavable.insert("rigwain.cfg");
   host.Type("2y");
   EXPECT_EQ(Run(ChooseSoundPlayer), Ending::kReturned);
   EXPECT_EQ(state.soundPlayer, "plany");
@@ -210,7 +209,7 @@ TEST_F(StartUpPlayerTest, FileAnswersTheQuestionOrTheDialogAsksIt) {
     SCOPED_TRACE(c.name);
     state = TripState{};
     host.commands.clear();
-    std::filesystem::remove(folder / "rigwain.cfg");
+    host.files.erase("rigwain.cfg");
     if (c.file) WriteFile("rigwain.cfg", *c.file);
     host.Type(c.keys);
     EXPECT_EQ(Run(StartUp), Ending::kOutOfKeys);
@@ -230,6 +229,7 @@ TEST_F(StartUpPlayerTest, TheNextStartAfterSavingShowsNoDialog) {
   state = TripState{};
   host.commands.clear();
   WatchingHost watching;
+  watching.files = host.files;
   UseHost(watching);
   EXPECT_EQ(Run(StartUp), Ending::kOutOfKeys);
   EXPECT_EQ(watching.Cues(), Cues{"ttl"});

@@ -309,6 +309,7 @@ class BotHost : public ScriptedHost {
 Tally PlayTrips(Style style, int trips, uint32_t seed, std::vector<std::string>& problems,
                 std::set<const void*>& depths) {
   BotHost host(style, seed);
+  host.files["rigwain.cfg"] = "player\r\n";  // a player chosen before: no dialog
   host.keepScreens = false;
   XorshiftRandom random;
   UseHost(host);
@@ -329,13 +330,7 @@ Tally PlayTrips(Style style, int trips, uint32_t seed, std::vector<std::string>&
   return host.tally;
 }
 
-class WholeGameTest : public GameTest {
- protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    WriteFile("rigwain.cfg", "player\r\n");
-  }
-};
+class WholeGameTest : public GameTest {};
 
 TEST_F(WholeGameTest, AnyLegalDriverEndsEveryTripAndNothingWrapsOrGrows) {
   std::vector<std::string> problems;

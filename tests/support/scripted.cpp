@@ -58,6 +58,18 @@ void ScriptedHost::RunCommand(const std::string& line) {
   if (onCommand) onCommand(line);
 }
 
+std::optional<FileStart> ScriptedHost::ReadGameFile(const std::string& name, std::size_t limit) {
+  const auto file = files.find(name);
+  if (file == files.end()) return std::nullopt;
+  return FileStart{file->second.substr(0, limit), file->second.size() > limit};
+}
+
+bool ScriptedHost::SaveGameFile(const std::string& name, std::string_view bytes) {
+  if (unsavable.count(name)) return false;
+  files[name] = std::string(bytes);
+  return true;
+}
+
 void ScriptedHost::Type(const std::string& text) {
   for (char c : text) keys.push_back(std::string(1, c));
 }
@@ -183,15 +195,12 @@ void SceneTest::Fresh() {
 }
 
 void GameTest::WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream out(folder / name, std::ios::binary);
-  out << bytes;
+  host.files[name] = bytes;
 }
 
 std::string GameTest::ReadFile(const std::string& name) {
-  std::ifstream in(folder / name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  const auto file = host.files.find(name);
+  return file == host.files.end() ? std::string() : file->second;
 }
 
 void ExpectWaits(const ScriptedHost& host, const std::vector<double>& seconds) {

@@ -9,7 +9,11 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host.h"
@@ -42,6 +46,12 @@ class ScriptedHost : public Host {
 
   std::vector<bool> cursorShown;  // the cursor's visibility at each look at the screen
 
+  // The game's files, kept in memory: a name missing here is a file the host could not read
+  // (missing, a FIFO, a device, unreadable).
+  std::map<std::string, std::string> files;
+  // Names whose save fails, as a full disk or a folder in the way would make it.
+  std::set<std::string> unsavable;
+
   // What the screen showed at every wait, every key read and every cue (in the order of
   // `waits`, of the keys taken and of `commands`). A long soak run switches them off.
   bool keepScreens = true;
@@ -65,6 +75,8 @@ class ScriptedHost : public Host {
   void Wait(double seconds) override;
   void RunCommand(const std::string& line) override;
   std::string CommandTail() override { return tail; }
+  std::optional<FileStart> ReadGameFile(const std::string& name, std::size_t limit) override;
+  bool SaveGameFile(const std::string& name, std::string_view bytes) override;
 
   // Queue keys: each character of `text` is one key ("\r" is Enter, "\b" Backspace).
   void Type(const std::string& text);
@@ -112,7 +124,7 @@ class GameTest : public ::testing::Test {
   void Fresh();
   // Draws for the scene, used up exactly (see ExpectDrawsUsedUp).
   void Draws(std::initializer_list<float> draws) { random.draws.assign(draws); }
-  // Write a file into the working folder.
+  // One of the game's files as the host serves it ("" when there is none).
   void WriteFile(const std::string& name, const std::string& bytes);
   std::string ReadFile(const std::string& name);
 

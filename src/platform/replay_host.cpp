@@ -116,7 +116,8 @@ void ReplayHost::Present(const ScreenImage& screen) {
   inner_.Present(screen);
 }
 
-// The next seed or key; the window's sizes are the replaying window's own business.
+// The next thing the game takes from the replay; the window's sizes are the replaying window's
+// own business.
 const ReplayEvent* ReplayHost::Next() {
   while (next_ < replay_.events.size() && replay_.events[next_].kind == ReplayEvent::Kind::kSize) {
     ++next_;
@@ -125,6 +126,23 @@ const ReplayEvent* ReplayHost::Next() {
 }
 
 void ReplayHost::HandOver() { playing_ = false; }
+
+// What the replay holds where the game asks for something else, in the message that stops it.
+std::string ReplayHost::Held(const ReplayEvent& event) {
+  switch (event.kind) {
+    case ReplayEvent::Kind::kSeed:
+      return "the start of a new game";
+    case ReplayEvent::Kind::kKey:
+      return "a key";
+    case ReplayEvent::Kind::kFile:
+      return "a read of " + event.name;
+    case ReplayEvent::Kind::kSave:
+      return "a save of " + event.name;
+    case ReplayEvent::Kind::kSize:
+      break;
+  }
+  return "a window size";
+}
 
 // Waits for the replayed key's time, watching the keyboard meanwhile. A millisecond is as
 // fine as a replay's times go: closer than that the key is due.
@@ -149,7 +167,7 @@ std::string ReplayHost::ReadKey() {
   if (!playing_) return inner_.ReadKey();
   const ReplayEvent* event = Next();
   if (event && event->kind != ReplayEvent::Kind::kKey) {
-    Stop(*event, "the game asks for a key where the replay begins a new game");
+    Stop(*event, "the game asks for a key where the replay holds " + Held(*event));
   }
   if (event && event->screen != screen_) {
     Stop(*event, "the key was pressed at another screen than the game shows");
@@ -175,8 +193,8 @@ const ReplayEvent& ReplayHost::Expect(ReplayEvent::Kind kind, const std::string&
                                       const char* asked) {
   const ReplayEvent* event = Next();
   if (event->kind != kind || event->name != name) {
-    Stop(*event, std::string("the game ") + asked + " " + name + " where the replay holds " +
-                     (event->kind == ReplayEvent::Kind::kKey ? "a key" : "something else"));
+    Stop(*event,
+         std::string("the game ") + asked + " " + name + " where the replay holds " + Held(*event));
   }
   ++next_;
   return *event;
@@ -205,7 +223,7 @@ std::string ReplayHost::TimeOfDayText() {
     return inner_.TimeOfDayText();
   }
   if (event->kind != ReplayEvent::Kind::kSeed) {
-    Stop(*event, "the game begins a new game where the replay holds a key");
+    Stop(*event, "the game begins a new game where the replay holds " + Held(*event));
   }
   ++next_;
   return event->text;

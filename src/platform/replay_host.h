@@ -116,6 +116,7 @@ class ReplayHost : public Host {
   // The next event, when it is of the kind (and for files the name) the game asks for.
   const ReplayEvent& Expect(ReplayEvent::Kind kind, const std::string& name, const char* asked);
   void HandOver();
+  static std::string Held(const ReplayEvent& event);
   bool PlayerPressesAKeyBy(double seconds);
   void Stop(const ReplayEvent& event, const std::string& what);
   void StopHere();

@@ -350,10 +350,12 @@ TEST_F(ReplayTest, AReplayThatNoLongerFitsTheGameStopsAndSaysWhere) {
        "at line 5: the key was pressed at another screen than the game shows"},
       {"seed 0 10:00:00\nkey 5 n 0123456789abcdef\n",
        "at line 4: the game reads rigwain.cfg where the replay holds a key"},
+      {"seed 0 10:00:00\nsave 0 rigwain.cfg ok\n",
+       "at line 4: the game reads rigwain.cfg where the replay holds a save of rigwain.cfg"},
       {"key 5 n 0123456789abcdef\n",
        "at line 3: the game begins a new game where the replay holds a key"},
       {"seed 0 10:00:00\nfile 0 rigwain.cfg none\nseed 5 10:00:00\n",
-       "at line 5: the game asks for a key where the replay begins a new game"},
+       "at line 5: the game asks for a key where the replay holds the start of a new game"},
   };
   for (const Case& c : cases) {
     Fresh();

@@ -3,13 +3,17 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# RIGWAIN_POSIX_ONLY=ON make test: the POSIX paths macOS and the BSDs take, on Linux too.
+ifdef RIGWAIN_POSIX_ONLY
+override CMAKE_FLAGS += -DRIGWAIN_POSIX_ONLY=$(RIGWAIN_POSIX_ONLY)
+endif
 # Installed as the system's games are: PREFIX/games/rigwain, its data in
 # PREFIX/share/games/rigwain/ and its stand-in players in PREFIX/lib/games/rigwain/players/.
 PREFIX ?= /usr/local
 DESTDIR ?=
 INSTALL_BUILD ?= build-install
 
-.PHONY: all play test bench install uninstall deb clean
+.PHONY: all play test bench install uninstall deb web web-test clean
 
 # One build folder for playing and testing: switching its tests on or off only reconfigures
 # it, so `make play` and `make test` follow each other in either order without rebuilding
@@ -40,6 +44,24 @@ bench:
 	$(call configure,ON)
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/rigwain_bench
+
+# The page: the same game compiled to WebAssembly by emscripten, in a build folder of its own,
+# with the cue files of the terminal build. Serve $(BUILD)/web with any static web server.
+WEB_BUILD ?= $(BUILD)/web-cmake
+export NODE_PATH ?= /usr/share/nodejs
+web:
+	@command -v emcmake >/dev/null || { echo "make web needs emscripten (Debian: apt-get install emscripten)"; exit 2; }
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target cue_files
+	@test -f $(WEB_BUILD)/CMakeCache.txt || emcmake cmake -S . -B $(WEB_BUILD) \
+	  -DCMAKE_BUILD_TYPE=Release -DRIGWAIN_PAGE_DIR=$(abspath $(BUILD)/web) \
+	  -DRIGWAIN_CUE_DIR=$(abspath $(BUILD)/game) $(CMAKE_FLAGS)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The page played in headless chromium (Debian's chromium, puppeteer-core from npm).
+web-test: web
+	@test -d web/tests/node_modules || (cd web/tests && npm ci --no-audit --no-fund)
+	cd web/tests && RIGWAIN_PAGE_DIR=$(abspath $(BUILD)/web) node --test *.test.mjs
 
 # A Release build of the game alone, installed stripped. CMake keeps the list of what it
 # installed in $(INSTALL_BUILD)/install_manifest.txt (paths under PREFIX, without DESTDIR),

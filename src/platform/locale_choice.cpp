@@ -43,12 +43,25 @@ bool SpeaksUtf8(const char* loadedCodeset, const char* lcAll, const char* lcCtyp
   return false;
 }
 
+const char* FirstUtf8Locale(const std::function<bool(const char* name)>& loadsAsUtf8) {
+  // glibc and musl have C.UTF-8 (glibc once spelt it C.utf8); macOS calls its own "UTF-8" for
+  // the character type alone, and it and the BSDs without C.UTF-8 ship en_US.UTF-8.
+  for (const char* name : {"C.UTF-8", "C.utf8", "UTF-8", "en_US.UTF-8", "en_US.utf8"}) {
+    if (loadsAsUtf8(name)) return name;
+  }
+  return nullptr;
+}
+
 bool ChooseCharacterLocale() {
   const bool loaded = std::setlocale(LC_CTYPE, "") != nullptr;
   const bool utf8 = SpeaksUtf8(loaded ? nl_langinfo(CODESET) : nullptr, std::getenv("LC_ALL"),
                                std::getenv("LC_CTYPE"), std::getenv("LANG"));
   if (!utf8 || loaded) return utf8;
-  return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  const char* chosen = FirstUtf8Locale([](const char* name) {
+    return std::setlocale(LC_CTYPE, name) != nullptr && IsUtf8Name(nl_langinfo(CODESET));
+  });
+  if (!chosen) std::setlocale(LC_CTYPE, "C");
+  return chosen != nullptr;
 }
 
 }  // namespace rw

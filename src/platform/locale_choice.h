@@ -1,6 +1,8 @@
 #pragma once
 // Whether the terminal speaks UTF-8, which decides between box drawing and ASCII stand-ins.
 
+#include <functional>
+
 namespace rw {
 
 // `loadedCodeset` is the code set of the locale the environment asked for (nl_langinfo after
@@ -13,8 +15,12 @@ bool SpeaksUtf8(const char* loadedCodeset, const char* lcAll, const char* lcCtyp
                 const char* lang);
 
 // Sets the character type locale the environment asks for and tells whether the terminal
-// speaks UTF-8. Where it does but that locale is not installed, the C library's own UTF-8
-// locale is set, so character widths are known; without that one too, the answer is no.
+// speaks UTF-8. Where it does but that locale is not installed, a UTF-8 locale the system has
+// is set, so character widths are known; without any, the answer is no.
 bool ChooseCharacterLocale();
+
+// The first UTF-8 locale of the names systems give it ("C.UTF-8", "UTF-8", "en_US.UTF-8"...)
+// that `loadsAsUtf8` can load, or null where there is none.
+const char* FirstUtf8Locale(const std::function<bool(const char* name)>& loadsAsUtf8);
 
 }  // namespace rw

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,11 +13,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <initializer_list>
 
 #include "platform/clock.h"
 #include "platform/command.h"
+#include "platform/linux_calls.h"
 #include "platform/locale_choice.h"
 #include "platform/terminal_type.h"
+
+#if RIGWAIN_LINUX_CALLS
+#include <sys/syscall.h>
+#endif
 
 namespace rw {
 namespace {
@@ -96,20 +101,37 @@ void DieOf(int sig) {
   _exit(128 + sig);
 }
 
+// The player goes with the game, however the game ends.
+void EndThePlayer(TerminalLink& link) {
+  const int player = link.player;
+  link.player = 0;
+  EndShellCommand(player);
+}
+
 void OnEndSignal(int sig) {
-  if (TerminalLink* link = gLink) GiveBack(*link, TCSANOW);
+  if (TerminalLink* link = gLink) {
+    GiveBack(*link, TCSANOW);
+    EndThePlayer(*link);
+  }
   DieOf(sig);
 }
 
 // A crash: only the prepared bytes and the modes, then the default action (a core, if wanted).
 void OnCrash(int sig) {
-  if (TerminalLink* link = gLink) GiveBack(*link, TCSANOW);
+  if (TerminalLink* link = gLink) {
+    GiveBack(*link, TCSANOW);
+    EndThePlayer(*link);
+  }
   DieOf(sig);
 }
 
+// The player plays in a process group of its own, so the stop key reaches the game alone: the
+// game stops its player with itself. SIGSTOP, not SIGTSTP: a player that ignores the stop key
+// would play on under the shell's prompt, and it has no terminal of its own to tidy.
 void OnStopKey(int sig) {
   const int savedErrno = errno;
   TerminalLink* link = gLink;
+  if (link) HoldShellCommand(link->player);
   if (link && link->rawActive) {
     GiveBack(*link, TCSANOW);
     link->suspended = 1;
@@ -123,6 +145,28 @@ void OnStopKey(int sig) {
   sigprocmask(SIG_BLOCK, &only, nullptr);
   SetAction(sig, OnStopKey, SA_RESTART);
   Wake(SIGCONT);  // the main loop takes the terminal again and redraws
+  errno = savedErrno;
+}
+
+// Continued, by fg or by anyone: the player goes on with the game.
+void OnContinue(int sig) {
+  const int savedErrno = errno;
+  if (TerminalLink* link = gLink) ContinueShellCommand(link->player);
+  Wake(sig);
+  errno = savedErrno;
+}
+
+// Where no descriptor can watch the cue's child, its end is a signal, which only writes a byte
+// into the self-pipe of the host waiting for it.
+volatile int gChildWakeFd = -1;
+
+void OnChildEnded(int) {
+  const int savedErrno = errno;
+  const int fd = gChildWakeFd;
+  if (fd >= 0) {
+    const char byte = static_cast<char>(SIGCHLD);
+    [[maybe_unused]] ssize_t ignored = write(fd, &byte, 1);
+  }
   errno = savedErrno;
 }
 
@@ -161,7 +205,7 @@ void InstallHandlers() {
   sigaction(SIGWINCH, nullptr, &gSavedActions.winch);
   SetAction(SIGWINCH, Wake, SA_RESTART);
   sigaction(SIGCONT, nullptr, &gSavedActions.cont);
-  SetAction(SIGCONT, Wake, SA_RESTART);
+  SetAction(SIGCONT, OnContinue, SA_RESTART);
 }
 
 void RemoveHandlers() {
@@ -173,7 +217,10 @@ void RemoveHandlers() {
 }
 
 void GiveBackAtExit() {
-  if (TerminalLink* link = gLink) GiveBack(*link, TCSADRAIN);
+  if (TerminalLink* link = gLink) {
+    GiveBack(*link, TCSADRAIN);
+    EndThePlayer(*link);
+  }
 }
 
 void GiveBackOnTerminate() {
@@ -205,27 +252,121 @@ Glyphs LocaleGlyphs() {
                                                                      : Glyphs::kAscii;
 }
 
-// The child of a cue as a descriptor that poll can watch; -1 where the kernel has none.
+// The signals held off while the spawn and the reaping of a player change which player the
+// handlers see, and while the keyboard is read.
+class SignalsHeld {
+ public:
+  explicit SignalsHeld(std::initializer_list<int> signals) {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : signals) sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  const sigset_t& Before() const { return before_; }
+
+ private:
+  sigset_t before_{};
+};
+
+constexpr std::initializer_list<int> kPlayerSignals = {SIGTSTP, SIGCONT, SIGINT,
+                                                       SIGTERM, SIGHUP,  SIGQUIT};
+
+// While a cue plays without a descriptor to watch its child, SIGCHLD wakes the host.
+class ChildEndWakes {
+ public:
+  explicit ChildEndWakes(int wakeFd) {
+    gChildWakeFd = wakeFd;
+    struct sigaction action {};
+    action.sa_handler = OnChildEnded;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &action, &saved_);
+  }
+  ~ChildEndWakes() {
+    sigaction(SIGCHLD, &saved_, nullptr);
+    gChildWakeFd = -1;
+  }
+  ChildEndWakes(const ChildEndWakes&) = delete;
+  ChildEndWakes& operator=(const ChildEndWakes&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+};
+
+// The child of a cue as a descriptor that poll can watch; -1 where the kernel has none, and
+// then SIGCHLD tells of its end.
 int WatchChild(int child) {
-#ifdef SYS_pidfd_open
+#if RIGWAIN_LINUX_CALLS && defined(SYS_pidfd_open)
   if (child > 0) return static_cast<int>(syscall(SYS_pidfd_open, child, 0));
 #endif
   (void)child;
   return -1;
 }
 
+bool OpenWakePipe(int ends[2]) {
+#if RIGWAIN_LINUX_CALLS
+  return pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0;
+#else
+  if (pipe(ends) != 0) return false;
+  for (int i = 0; i < 2; ++i) {
+    fcntl(ends[i], F_SETFD, FD_CLOEXEC);
+    fcntl(ends[i], F_SETFL, fcntl(ends[i], F_GETFL) | O_NONBLOCK);
+  }
+  return true;
+#endif
+}
+
+// A description of the terminal of our own that never blocks, so that a read takes what the
+// keyboard holds and nothing more (a stop key throws away what was typed before it), while
+// the description the shell shares with us keeps its flags. -1 where the terminal has no name.
+int OpenOwnReader(int inFd) {
+  const char* name = ttyname(inFd);
+  return name ? open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+}
+
 // The longest sleep asked of the kernel at once.
 constexpr double kLongestSleep = 86400;
 
-timespec SleepSpan(double seconds) {
-  // Written so that a span that is not a number sleeps the longest too, never spins.
+// Written so that a span that is not a number sleeps the longest too, never spins.
+double SleepSeconds(double seconds) {
   double slept = kLongestSleep;
   if (seconds < kLongestSleep) slept = seconds > 0 ? seconds : 0;
-  timespec span{};
-  span.tv_sec = static_cast<time_t>(slept);
-  span.tv_nsec = static_cast<long>((slept - static_cast<double>(span.tv_sec)) * 1e9);
-  return span;
+  return slept;
 }
+
+// Sleeps in poll with the signal mask `open` for the while, the caller's mask again after it.
+int SleepUntilReady(pollfd* watch, nfds_t count, std::optional<double> seconds,
+                    const sigset_t& open) {
+#if RIGWAIN_LINUX_CALLS
+  timespec span{};
+  if (seconds) {
+    const double slept = SleepSeconds(*seconds);
+    span.tv_sec = static_cast<time_t>(slept);
+    span.tv_nsec = static_cast<long>((slept - static_cast<double>(span.tv_sec)) * 1e9);
+  }
+  return ppoll(watch, count, seconds ? &span : nullptr, &open);
+#else
+  // Two steps where ppoll takes one: a signal that lands between them has written into the
+  // self-pipe, so the poll returns at once rather than sleeping on it.
+  const int milliseconds =
+      seconds ? static_cast<int>(std::ceil(SleepSeconds(*seconds) * 1000)) : -1;
+  sigset_t held;
+  sigprocmask(SIG_SETMASK, &open, &held);
+  const int ready = poll(watch, count, milliseconds);
+  const int error = errno;
+  sigprocmask(SIG_SETMASK, &held, nullptr);
+  errno = error;
+  return ready;
+#endif
+}
+
+// The PC kept a small type-ahead buffer and dropped what came beyond it; so does the game, so
+// that no paste can grow it. Far more than anyone types ahead.
+constexpr size_t kTypeAhead = 256;
 
 }  // namespace
 
@@ -266,8 +407,9 @@ TerminalHost::TerminalHost(int inFd, int outFd, std::string commandTail,
   link_.inFd = inFd;
   link_.outFd = outFd;
   tcgetattr(inFd, &link_.saved);
+  readFd_ = OpenOwnReader(inFd);
   int wake[2] = {-1, -1};
-  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+  if (OpenWakePipe(wake)) {
     wakeReadFd_ = wake[0];
     link_.wakeWriteFd = wake[1];
   }
@@ -285,6 +427,7 @@ TerminalHost::TerminalHost(int inFd, int outFd, std::string commandTail,
 
 TerminalHost::~TerminalHost() {
   Restore();
+  EndThePlayer(link_);
   if (ownsSignals_) {
     RemoveHandlers();
     std::set_terminate(gPreviousTerminate);
@@ -292,6 +435,7 @@ TerminalHost::~TerminalHost() {
   }
   if (wakeReadFd_ >= 0) close(wakeReadFd_);
   if (link_.wakeWriteFd >= 0) close(link_.wakeWriteFd);
+  if (readFd_ >= 0) close(readFd_);
 }
 
 void TerminalHost::Restore() { GiveBack(link_, TCSADRAIN); }
@@ -340,14 +484,18 @@ void TerminalHost::AskToGrow() {
   poll(&wake, 1, 200);
 }
 
-// Handle what the signals asked for; true when the screen must be drawn again.
+// Handle what the signals asked for; true when the screen must be drawn again. The self-pipe
+// is read only when poll has found something in it, or when the game is back from Ctrl-Z,
+// whose modes are taken again before anything else.
 bool TerminalHost::ServiceWakeUps() {
-  if (wakeReadFd_ < 0) return false;
+  if (!wakePending_ && !link_.suspended) return false;
+  wakePending_ = false;
   bool redraw = false;
   char signals[64];
   ssize_t count;
   while ((count = read(wakeReadFd_, signals, sizeof signals)) > 0) {
     for (ssize_t i = 0; i < count; ++i) {
+      if (signals[i] == SIGCHLD) continue;  // only wakes the wait for a cue
       if (signals[i] == SIGCONT && (link_.rawActive || link_.suspended))
         TakeTerminal();  // back from Ctrl-Z, or a shell mended modes
       needFullRedraw_ = true;
@@ -400,24 +548,17 @@ bool TerminalHost::Pump(std::optional<double> seconds, int alsoFd) {
     seconds = seconds ? std::min(*seconds, *settle) : *settle;
   }
   pollfd watch[3] = {{link_.inFd, POLLIN, 0}, {wakeReadFd_, POLLIN, 0}, {alsoFd, POLLIN, 0}};
-  timespec span{};
-  if (seconds) span = SleepSpan(*seconds);
-  if (ppoll(watch, 3, seconds ? &span : nullptr, nullptr) < 0) {
+  // From the moment the keyboard is found ready until what it holds is read, a Ctrl-Z waits:
+  // a stop in between would come back to read a terminal the shell had left cooked.
+  const SignalsHeld stopKey{SIGTSTP};
+  if (SleepUntilReady(watch, 3, seconds, stopKey.Before()) < 0) {
     if (errno == EINTR || errno == EAGAIN) return false;
     LoseInput();
   }
+  if (watch[1].revents & POLLIN) wakePending_ = true;
   const double now = MonotonicSeconds();
-  if (watch[0].revents & POLLIN) {
-    char bytes[256];
-    const ssize_t count = read(link_.inFd, bytes, sizeof bytes);
-    if (count > 0) {
-      decoderClock_ = now;
-      TakeIn(std::string_view(bytes, static_cast<size_t>(count)));
-    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-      LoseInput();
-    }
-  } else if (watch[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-    LoseInput();
+  if (watch[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+    TakeInWhatWaits(watch[0].revents, now);
   } else {
     decoder_.Tick(now - decoderClock_);
     decoderClock_ = now;
@@ -426,13 +567,40 @@ bool TerminalHost::Pump(std::optional<double> seconds, int alsoFd) {
   return alsoFd >= 0 && (watch[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
+void TerminalHost::TakeInWhatWaits(short events, double now) {
+  // Stopped and resumed since the keyboard was found ready: the modes are taken again first.
+  if (link_.suspended) return;
+  char bytes[256];
+  const ssize_t count = ReadWaiting(bytes, sizeof bytes);
+  if (count > 0) {
+    decoderClock_ = now;
+    TakeIn(std::string_view(bytes, static_cast<size_t>(count)));
+    return;
+  }
+  const bool nothingThere =
+      count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+  if (nothingThere && !(events & (POLLHUP | POLLERR | POLLNVAL))) return;
+  LoseInput();
+}
+
+// Through our own description, which never blocks; without one, no more than the terminal
+// says it holds.
+ssize_t TerminalHost::ReadWaiting(char* bytes, size_t size) {
+  if (readFd_ >= 0) return read(readFd_, bytes, size);
+  int waiting = 0;
+  if (ioctl(link_.inFd, FIONREAD, &waiting) == 0 && waiting > 0) {
+    size = std::min(size, static_cast<size_t>(waiting));
+  }
+  return read(link_.inFd, bytes, size);
+}
+
 // Keys decoded while the game cannot be seen are dropped: every answer is given to a question
 // on the screen.
 void TerminalHost::TakeIn(std::string_view bytes) {
   if (!bytes.empty()) decoder_.Feed(bytes);
   while (decoder_.HasKey()) {
     std::string key = decoder_.TakeKey();
-    if (!tooSmall_) typed_.push_back(std::move(key));
+    if (!tooSmall_ && typed_.size() < kTypeAhead) typed_.push_back(std::move(key));
   }
 }
 
@@ -472,6 +640,7 @@ std::optional<std::pair<int, int>> TerminalHost::WindowSize() const {
 // The keyboard is gone (end of input, hang-up): reading again would only spin.
 void TerminalHost::LoseInput() {
   Restore();
+  EndThePlayer(link_);
   std::fputs("rigwain: the terminal has gone away; the game ends.\n", stderr);
   std::exit(1);
 }
@@ -497,15 +666,8 @@ void TerminalHost::Wait(double seconds) {
 
 void TerminalHost::RunCommand(const std::string& line) {
   HoldWhileTooSmall();
-  const int child = StartShellCommand(line);
-  const int watch = WatchChild(child);
-  if (watch >= 0) {
-    while (!Pump(std::nullopt, watch)) {
-      if (ServiceWakeUps()) Flush();
-    }
-    close(watch);
-  }
-  WaitForShellCommand(child);
+  const int child = StartPlayer(line);
+  if (child > 0) WaitForPlayer(child);
   // A player may have reset the terminal through /dev/tty (stty sane): its echo may have
   // written on the screen, so the screen is drawn afresh once the modes are ours again.
   termios now{};
@@ -513,6 +675,35 @@ void TerminalHost::RunCommand(const std::string& line) {
     needFullRedraw_ = true;
   }
   if (link_.rawActive || link_.suspended) TakeTerminal();
+}
+
+// The handlers know the player from the moment it exists: a Ctrl-Z or Ctrl-C that lands while
+// it is being started waits for the spawn, then stops or ends the player with the game.
+int TerminalHost::StartPlayer(const std::string& line) {
+  const SignalsHeld held(kPlayerSignals);
+  const int child = StartShellCommand(line);
+  link_.player = child > 0 ? child : 0;
+  return child;
+}
+
+void TerminalHost::WaitForPlayer(int child) {
+  const int watch = WatchChild(child);
+  std::optional<ChildEndWakes> wakes;
+  if (watch < 0) wakes.emplace(link_.wakeWriteFd);
+  while (!PlayerEnded(child)) {
+    Pump(std::nullopt, watch);
+    if (ServiceWakeUps()) Flush();
+  }
+  if (watch >= 0) close(watch);
+}
+
+// Reaped and forgotten in one step, so that no handler signals a process id the system may
+// already have given to another.
+bool TerminalHost::PlayerEnded(int child) {
+  const SignalsHeld held(kPlayerSignals);
+  if (!ShellCommandEnded(child)) return false;
+  link_.player = 0;
+  return true;
 }
 
 }  // namespace rw

@@ -2,6 +2,7 @@
 // The game on a real terminal: raw keys, a diff of the screen image sent in one write, the
 // clock, sleeps, the players' command lines, and the terminal given back on every way out.
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <deque>
@@ -26,6 +27,7 @@ struct TerminalLink {
   termios raw{};         // the modes the game plays in
   volatile int rawActive = 0;
   volatile int suspended = 0;  // given back for Ctrl-Z; take the modes again on resume
+  volatile int player = 0;     // the cue's child, head of its process group, while it plays
 };
 
 class TerminalHost : public Host {
@@ -75,13 +77,20 @@ class TerminalHost : public Host {
   bool ServiceWakeUps();
   void HoldWhileTooSmall();
   bool Pump(std::optional<double> seconds, int alsoFd = -1);
+  void TakeInWhatWaits(short events, double now);
+  ssize_t ReadWaiting(char* bytes, size_t size);
   void TakeIn(std::string_view bytes);
+  int StartPlayer(const std::string& line);
+  void WaitForPlayer(int child);
+  bool PlayerEnded(int child);
   void Flush();
   void Send(const std::string& bytes);
   [[noreturn]] void LoseInput();
 
   TerminalLink link_;
   int wakeReadFd_ = -1;
+  bool wakePending_ = false;  // poll found bytes in the self-pipe
+  int readFd_ = -1;           // the keyboard read through a description of our own
   bool ownsSignals_ = false;
   std::string commandTail_;
   Glyphs glyphs_ = Glyphs::kAscii;

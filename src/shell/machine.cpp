@@ -1,6 +1,5 @@
 #include "shell/machine.h"
 
-#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -26,7 +25,10 @@ void Randomize(float seed) { TheRandom().Seed(seed); }
 
 // xorshift128+ with the seed spread by splitmix64: the same seed always plays the same game.
 void XorshiftRandom::Seed(float seed) {
-  uint64_t x = std::bit_cast<uint32_t>(seed);
+  // The seed's bits, copied rather than cast: the page's compiler library has no bit_cast yet.
+  uint32_t bits = 0;
+  std::memcpy(&bits, &seed, sizeof bits);
+  uint64_t x = bits;
   for (auto& word : words_) {
     x += 0x9E3779B97F4A7C15ull;
     uint64_t z = x;

@@ -6,15 +6,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/tmux_session.h"
@@ -43,10 +49,25 @@ bool Raw(const std::optional<termios>& modes) {
   return modes && !(modes->c_lflag & ICANON) && !(modes->c_lflag & ECHO);
 }
 
-// The run states ('S' asleep, 'T' stopped) of the game processes under the pane's shell.
-std::vector<char> GameStates(int shellPid) {
+// Whether this machine shows its processes under /proc, which the tests read their states from.
+bool HasProc() { return std::filesystem::exists("/proc/self/stat"); }
+
+#define RIGWAIN_REQUIRE_PROC()                                                                 \
+  do {                                                                                         \
+    if (!HasProc())                                                                            \
+      GTEST_SKIP() << "\n*** no /proc here: the process states cannot be read, SKIPPED ***\n"; \
+  } while (0)
+
+struct ProcessState {
+  std::string name;
+  char state;  // 'S' asleep, 'R' running, 'T' stopped, 'Z' ended but not yet reaped
+  int parent;
+};
+
+// Every process below `ancestor`, with its name and run state.
+std::map<int, ProcessState> Descendants(int ancestor) {
   std::map<int, int> parentOf;
-  std::map<int, std::pair<std::string, char>> nameAndState;
+  std::map<int, ProcessState> all;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -59,19 +80,26 @@ std::vector<char> GameStates(int shellPid) {
       continue;
     }
     const int pid = std::atoi(name.c_str());
-    const char state = line[close + 2];
     parentOf[pid] = std::atoi(line.c_str() + close + 4);
-    nameAndState[pid] = {line.substr(open + 1, close - open - 1), state};
+    all[pid] = {line.substr(open + 1, close - open - 1), line[close + 2], parentOf[pid]};
   }
-  std::vector<char> states;
-  for (const auto& [pid, what] : nameAndState) {
-    if (what.first != "rigwain") continue;
+  std::map<int, ProcessState> below;
+  for (const auto& [pid, what] : all) {
     for (int up = parentOf[pid]; up > 1; up = parentOf.count(up) ? parentOf[up] : 0) {
-      if (up == shellPid) {
-        states.push_back(what.second);
+      if (up == ancestor) {
+        below[pid] = what;
         break;
       }
     }
+  }
+  return below;
+}
+
+// The run states of the game processes under the pane's shell.
+std::vector<char> GameStates(int shellPid) {
+  std::vector<char> states;
+  for (const auto& [pid, what] : Descendants(shellPid)) {
+    if (what.name == "rigwain") states.push_back(what.state);
   }
   return states;
 }
@@ -102,6 +130,7 @@ class SuspendRounds : public ::testing::TestWithParam<Start> {};
 
 TEST_P(SuspendRounds, OneFgAlwaysBringsTheGameBackRedrawnAndRaw) {
   RIGWAIN_REQUIRE_TMUX();
+  RIGWAIN_REQUIRE_PROC();
   const Start start = GetParam();
   GameFolder folder(RIGWAIN_BINARY);
   folder.WriteFile("rigwain.cfg", "true\r\n");
@@ -161,6 +190,307 @@ INSTANTIATE_TEST_SUITE_P(
                       Start{"MakePlayFromDash", "sh -i", "make -s play ARGS=/D1"},
                       Start{"ShCFromDash", "sh -i", "sh -c './rigwain /D1'"}),
     [](const ::testing::TestParamInfo<Start>& info) { return std::string(info.param.name); });
+
+// Ctrl-Z timed to the moments a player meets it most: as a cue's player is being started, and
+// just after a key, while the game is between learning that the keyboard has something and
+// reading it. Each stop must give the terminal back cooked with every process of the game
+// stopped, the player's included, and one fg must bring the game back redrawn, raw and
+// answering keys. Such races fail once in some hundreds of rounds, so many rounds run, in
+// several terminals side by side, and a failed round starts its terminal afresh and goes on.
+constexpr char kMenu[] = " Please press the number of the sound player program to try";
+constexpr char kHeardPrompt[] = " Press y to use this sound player";
+
+// Rounds per terminal; RIGWAIN_SUSPEND_ROUNDS sets another count for a longer or shorter run.
+int RoundsPerTerminal() {
+  const char* asked = std::getenv("RIGWAIN_SUSPEND_ROUNDS");
+  return asked && std::atoi(asked) > 0 ? std::atoi(asked) : 120;
+}
+
+struct Tally {
+  int cueStarts = 0, cueStartFaults = 0;
+  int keys = 0, keyFaults = 0;
+  int withPlayer = 0;  // stops that found a player being started or playing
+  std::string firstFault;
+  std::map<std::string, int> faults;  // how many of each kind
+};
+
+bool GivenBack(const termios& modes) {
+  return (modes.c_lflag & ICANON) && (modes.c_lflag & ECHO) && (modes.c_iflag & ICRNL) &&
+         (modes.c_oflag & OPOST);
+}
+
+class RacingTerminal {
+ public:
+  RacingTerminal(const char* shell, unsigned seed) : shell_(shell), random_(seed) {
+    folder_.WriteFile("wplay", "#!/bin/sh\n:\n");
+    std::filesystem::permissions(folder_.Path() / "wplay", std::filesystem::perms::owner_all);
+  }
+
+  // A fresh shell and a game at the player menu (no rigwain.cfg, so the dialog runs).
+  bool Start() {
+    tmux_.reset();
+    std::filesystem::remove(folder_.Path() / "rigwain.cfg");
+    tmux_ = std::make_unique<TmuxSession>(
+        "exec env -u ENV PS1='$ ' LC_ALL=C.UTF-8 PATH=\"$PWD:$PATH\" " + std::string(shell_),
+        folder_.Path().string());
+    if (!tmux_->WaitForText("$", 10)) return false;
+    shellPid_ = std::atoi(tmux_->Display("#{pane_pid}").c_str());
+    tmux_->Type("./rigwain /D1");
+    tmux_->SendKeys({"Enter"});
+    return tmux_->WaitForText(kMenu, 20);
+  }
+
+  std::string Screen() { return tmux_ ? tmux_->Screen() : std::string(); }
+
+  // One round: Ctrl-Z just after "1" starts the three test cues, then, at the menu again,
+  // Ctrl-Z sent together with a key the menu ignores.
+  void Round(Tally& tally) {
+    ++tally.cueStarts;
+    tmux_->Type("1");
+    std::this_thread::sleep_for(std::chrono::microseconds(random_() % 6000));
+    // The terminal throws away what was typed but not yet read when the stop key comes, so the
+    // game may be back at the menu (the test cues play before the prompt shows): then it must
+    // answer "1" now.
+    if (!SuspendAndResume({"C-z"}, {{kHeardPrompt, 15}, {kMenu, 8}}, tally) ||
+        (!Shows(kHeardPrompt, 15, 3) && !Answers("1", kHeardPrompt, 15, tally))) {
+      ++tally.cueStartFaults;
+      Restart(tally);
+      return;
+    }
+    if (!Answers("n", kMenu, 8, tally)) {
+      ++tally.cueStartFaults;
+      Restart(tally);
+      return;
+    }
+    ++tally.keys;
+    // In one write, and in two a moment apart.
+    if (tally.keys % 2) tmux_->Type("x");
+    if (!SuspendAndResume(
+            tally.keys % 2 ? std::vector<std::string>{"C-z"} : std::vector<std::string>{"x", "C-z"},
+            {{kMenu, 8}}, tally)) {
+      ++tally.keyFaults;
+      Restart(tally);
+    }
+  }
+
+ private:
+  struct Expected {
+    const char* text;
+    int row;
+  };
+
+  bool SuspendAndResume(const std::vector<std::string>& keys, const std::vector<Expected>& screens,
+                        Tally& tally) {
+    tmux_->SendKeys(keys);
+    sawPlayer_ = false;
+    if (!TmuxSession::WaitUntil([&] { return Stopped(); }, 10)) {
+      std::string states;
+      for (const auto& [pid, what] : Descendants(shellPid_)) {
+        states += " " + what.name + ":" + what.state;
+      }
+      return Note(tally, "Ctrl-Z did not stop every process of the game:" + states);
+    }
+    if (sawPlayer_) ++tally.withPlayer;
+    const std::optional<termios> stopped = Modes();
+    if (!stopped || !GivenBack(*stopped)) return Note(tally, "stopped with the terminal raw");
+    if (!tmux_->CursorVisible()) return Note(tally, "stopped with the cursor hidden");
+    tmux_->Type("fg");
+    tmux_->SendKeys({"Enter"});
+    auto redrawn = [&] {
+      for (const Expected& screen : screens) {
+        if (Shows(screen.text, screen.row, 0)) return true;
+      }
+      return false;
+    };
+    const bool back = TmuxSession::WaitUntil(
+        [&] {
+          const std::optional<termios> modes = Modes();
+          return modes && !(modes->c_lflag & (ICANON | ECHO)) && redrawn() &&
+                 JoinedScreen(*tmux_).find("Stopped") == std::string::npos && Running();
+        },
+        10);
+    return back || Note(tally, "one fg did not bring the game back redrawn and raw");
+  }
+
+  bool Answers(const char* key, const char* text, int row, Tally& tally) {
+    tmux_->Type(key);
+    return Shows(text, row, 10) ||
+           Note(tally, std::string("the game did not answer ") + key + " after fg");
+  }
+
+  // Stopped: the shell has said so and nothing of the game runs on, its player included. A
+  // process inside vfork waits (state D) while its child is stopped: it is held as well.
+  bool Stopped() {
+    if (JoinedScreen(*tmux_).find("Stopped") == std::string::npos) return false;
+    const std::map<int, ProcessState> below = Descendants(shellPid_);
+    auto held = [&](int pid, const ProcessState& what) {
+      if (what.state == 'T' || what.state == 'Z') return true;
+      if (what.state != 'D') return false;
+      for (const auto& [child, its] : below) {
+        if (its.parent == pid && its.state == 'T') return true;
+      }
+      return false;
+    };
+    int games = 0;
+    for (const auto& [pid, what] : below) {
+      if (what.parent != shellPid_) continue;
+      ++games;
+      if (what.state != 'T') return false;
+    }
+    for (const auto& [pid, what] : below) {
+      if (!held(pid, what)) return false;
+    }
+    sawPlayer_ = below.size() > 1;
+    return games == 1;
+  }
+  bool Running() {
+    int games = 0;
+    for (const auto& [pid, what] : Descendants(shellPid_)) {
+      if (what.parent != shellPid_) continue;
+      if (what.state == 'T') return false;
+      ++games;
+    }
+    return games == 1;
+  }
+  bool Shows(const char* text, int row, double seconds) {
+    return TmuxSession::WaitUntil([&] { return tmux_->Row(row).find(text) != std::string::npos; },
+                                  seconds);
+  }
+  std::optional<termios> Modes() { return PaneModes(*tmux_); }
+
+  bool Note(Tally& tally, const std::string& what) {
+    ++tally.faults[std::string(shell_) + ": " + what];
+    if (tally.firstFault.empty())
+      tally.firstFault = std::string(shell_) + ": " + what + "\n" + tmux_->Screen();
+    return false;
+  }
+  // A game caught in a fault may never end by itself (held inside a spawn, or stopped): it and
+  // all it started are killed before its terminal goes.
+  void Restart(Tally& tally) {
+    for (const auto& [pid, what] : Descendants(shellPid_)) kill(pid, SIGKILL);
+    if (!Start()) Note(tally, "the game did not start again");
+  }
+
+  const char* shell_;
+  std::mt19937 random_;
+  GameFolder folder_{RIGWAIN_BINARY};
+  std::unique_ptr<TmuxSession> tmux_;
+  int shellPid_ = 0;
+  bool sawPlayer_ = false;
+};
+
+TEST(SuspendRace, CtrlZAtCueStartsAndBetweenKeysAlwaysGivesTheTerminalBackAndOneFgResumes) {
+  RIGWAIN_REQUIRE_TMUX();
+  RIGWAIN_REQUIRE_PROC();
+  const char* shells[] = {"sh -i", "bash --norc --noprofile --noediting -i"};
+  constexpr int kTerminals = 12;
+  const int rounds = RoundsPerTerminal();
+  std::vector<Tally> tallies(kTerminals);
+  // Every folder is made before any terminal starts: a copy of the game still open for writing
+  // when another thread starts a process would be held open by it ("Text file busy").
+  std::vector<std::unique_ptr<RacingTerminal>> racing;
+  for (int t = 0; t < kTerminals; ++t) {
+    racing.push_back(
+        std::make_unique<RacingTerminal>(shells[t % 2], 1000u + static_cast<unsigned>(t)));
+  }
+  std::vector<std::thread> terminals;
+  for (int t = 0; t < kTerminals; ++t) {
+    terminals.emplace_back([&, t] {
+      RacingTerminal& terminal = *racing[t];
+      if (!terminal.Start()) {
+        tallies[t].firstFault =
+            std::string(shells[t % 2]) + ": the game did not start\n" + terminal.Screen();
+        return;
+      }
+      for (int round = 0; round < rounds; ++round) terminal.Round(tallies[t]);
+    });
+  }
+  for (std::thread& terminal : terminals) terminal.join();
+  Tally all;
+  for (const Tally& tally : tallies) {
+    all.cueStarts += tally.cueStarts;
+    all.cueStartFaults += tally.cueStartFaults;
+    all.keys += tally.keys;
+    all.keyFaults += tally.keyFaults;
+    all.withPlayer += tally.withPlayer;
+    if (all.firstFault.empty()) all.firstFault = tally.firstFault;
+    for (const auto& [what, count] : tally.faults) all.faults[what] += count;
+  }
+  for (const auto& [what, count] : all.faults) std::printf("  %4d  %s\n", count, what.c_str());
+  std::printf(
+      "Ctrl-Z at cue starts: %d faults in %d; between a key and its read: %d in %d; %d stops "
+      "caught a player starting or playing\n",
+      all.cueStartFaults, all.cueStarts, all.keyFaults, all.keys, all.withPlayer);
+  EXPECT_EQ(all.cueStarts, kTerminals * rounds) << all.firstFault;
+  EXPECT_EQ(all.cueStartFaults, 0) << all.firstFault;
+  EXPECT_EQ(all.keyFaults, 0) << all.firstFault;
+}
+
+// The player of a cue ends with the game, however the game ends, even one that ignores every
+// signal it can: nothing of the game's is left once it is gone. A player that never ends is
+// ended by Ctrl-C or a closed window; through the farewell every cue is waited for.
+struct PlayerWayOut {
+  const char* name;
+  const char* player;             // its commands after the traps; it writes its ids to ./ids first
+  std::vector<std::string> keys;  // typed once the first cue plays; none: the window closes
+};
+
+void PrintTo(const PlayerWayOut& way, std::ostream* out) { *out << way.name; }
+
+class PlayerEndsWithTheGame : public ::testing::TestWithParam<PlayerWayOut> {};
+
+TEST_P(PlayerEndsWithTheGame, NothingOfTheGameIsLeft) {
+  RIGWAIN_REQUIRE_TMUX();
+  const PlayerWayOut way = GetParam();
+  GameFolder folder(RIGWAIN_BINARY);
+  const std::filesystem::path ids = folder.Path() / "ids";
+  folder.WriteFile("deaf-player",
+                   "#!/bin/sh\ntrap '' INT QUIT TERM HUP TSTP\nsleep 30 & echo $! >> '" +
+                       ids.string() + "'\necho $$ >> '" + ids.string() + "'\n" + way.player + "\n");
+  std::filesystem::permissions(folder.Path() / "deaf-player", std::filesystem::perms::owner_all);
+  folder.WriteFile("rigwain.cfg", (folder.Path() / "deaf-player").string() + "\r\n");
+  auto tmux = std::make_unique<TmuxSession>("exec ./rigwain /D1", folder.Path().string());
+  auto written = [&] {
+    std::vector<pid_t> found;
+    std::ifstream in(ids);
+    for (long id; in >> id;) found.push_back(static_cast<pid_t>(id));
+    return found;
+  };
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return written().size() >= 2; }, 20)) << tmux->Screen();
+  if (way.keys.empty()) {
+    tmux.reset();  // the window closed
+  } else {
+    ASSERT_TRUE(tmux->WaitForText(way.keys.size() > 1 ? kQuestion : "", 30)) << tmux->Screen();
+    for (const std::string& key : way.keys) {
+      tmux->SendKeys({key});
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ASSERT_TRUE(TmuxSession::WaitUntil([&] { return tmux->Display("#{pane_dead}") == "1"; }, 20))
+        << tmux->Screen();
+  }
+  auto gone = [](pid_t id) {
+    if (kill(id, 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+  };
+  for (pid_t id : written()) {
+    EXPECT_TRUE(TmuxSession::WaitUntil([&] { return gone(id); }, 5))
+        << "player process " << id << " outlived the game";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, PlayerEndsWithTheGame,
+    ::testing::Values(PlayerWayOut{"CtrlC", "while :; do sleep 1; done", {"C-c"}},
+                      PlayerWayOut{"CtrlBackslash", "while :; do sleep 1; done", {"C-\\"}},
+                      PlayerWayOut{"WindowClosed", "while :; do sleep 1; done", {}},
+                      PlayerWayOut{"Farewell", "kill -9 $!; sleep 0.1", {"n", "Escape", "y"}}),
+    [](const ::testing::TestParamInfo<PlayerWayOut>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace rw::e2e

@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/game_folder.h"
 
@@ -78,8 +81,14 @@ TEST_F(Command, PlayerGetsTheWavNameAndNoneOfOurInput) {
 }
 
 // The game ignores nothing the player needs, and blocks nothing: a player that is killed by
-// Ctrl-C must die of it even when the game itself was started ignoring SIGINT.
+// Ctrl-C must die of it even when the game itself was started ignoring SIGINT. Only the
+// terminal's background signals are ignored, so that a player that touches the terminal from
+// its own process group is never stopped for good.
 TEST_F(Command, ChildStartsWithDefaultSignalsAndNoneBlocked) {
+  if (!fs::exists("/proc/self/status")) {
+    GTEST_SKIP()
+        << "\n*** no /proc/self/status here: the child's signal masks cannot be read ***\n";
+  }
   struct sigaction ignore {
   }, old{};
   ignore.sa_handler = SIG_IGN;
@@ -99,17 +108,31 @@ TEST_F(Command, ChildStartsWithDefaultSignalsAndNoneBlocked) {
   unsigned long long blocked = 0, ignored = 0;
   ASSERT_EQ(std::sscanf(ReadFile(status).c_str(), "SigBlk: %llx SigIgn: %llx", &blocked, &ignored),
             2);
+  const unsigned long long background = 1ull << (SIGTTIN - 1) | 1ull << (SIGTTOU - 1);
   EXPECT_EQ(blocked & 0x7fffffffull, 0u);
-  EXPECT_EQ(ignored & 0x7fffffffull, 0u) << "SIGINT ignored: " << (ignored >> (SIGINT - 1) & 1);
+  EXPECT_EQ(ignored & 0x7fffffffull, background)
+      << "SIGINT ignored: " << (ignored >> (SIGINT - 1) & 1);
 }
 
+// A close-on-exec descriptor of ours, placed where sh can name it, must be closed in the child.
 TEST_F(Command, OurDescriptorsDoNotReachTheChild) {
-  const int ours = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  constexpr int kWhere = 9;
+  const int saved = fcntl(kWhere, F_DUPFD_CLOEXEC, 10);  // whatever was there, put aside
+  const int ours = open("/dev/null", O_RDONLY);
   ASSERT_GE(ours, 0);
-  const fs::path seen = folder_ / "seen";
-  RunShellCommand("test -e /proc/$$/fd/" + std::to_string(ours) + " && echo open > '" +
-                  seen.string() + "'; true");
+  ASSERT_EQ(dup2(ours, kWhere), kWhere);
   close(ours);
+  fcntl(kWhere, F_SETFD, FD_CLOEXEC);
+  const fs::path seen = folder_ / "seen";
+  const fs::path ran = folder_ / "ran";
+  RunShellCommand("touch '" + ran.string() + "'; if { : <&9; } 2>/dev/null; then echo open > '" +
+                  seen.string() + "'; fi");
+  close(kWhere);
+  if (saved >= 0) {
+    dup2(saved, kWhere);
+    close(saved);
+  }
+  EXPECT_TRUE(fs::exists(ran));
   EXPECT_FALSE(fs::exists(seen));
 }
 
@@ -146,6 +169,105 @@ TEST_F(Command, WaitsForTheCommandToEnd) {
   EXPECT_TRUE(fs::exists(done));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
+}
+
+}  // namespace
+}  // namespace rw
+
+namespace rw {
+namespace {
+
+// The processes a test player wrote down, one id a line.
+std::vector<pid_t> WrittenIds(const fs::path& file) {
+  std::vector<pid_t> ids;
+  std::ifstream in(file);
+  for (long id; in >> id;) ids.push_back(static_cast<pid_t>(id));
+  return ids;
+}
+
+// Gone: no such process, or one that has ended and waits only to be reaped by whoever inherited
+// it (where /proc tells; not every init reaps at once).
+bool Gone(pid_t id) {
+  if (kill(id, 0) != 0) return errno == ESRCH;
+  std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+// SIGKILL is certain but not instant: a moment for it to land.
+bool GoneSoon(pid_t id) {
+  for (int i = 0; i < 100 && !Gone(id); ++i) usleep(10 * 1000);
+  return Gone(id);
+}
+
+bool WaitUntilWritten(const fs::path& file, size_t count) {
+  for (int i = 0; i < 500 && WrittenIds(file).size() < count; ++i) usleep(10 * 1000);
+  return WrittenIds(file).size() >= count;
+}
+
+// The player plays in a process group of its own, out of the game's: Ctrl-Z and Ctrl-C from the
+// keyboard reach the game alone, which holds and ends the player's whole group itself.
+TEST_F(Command, ThePlayerPlaysInAGroupOfItsOwnThatIsStoppedContinuedAndEndedWhole) {
+  const fs::path ids = folder_ / "ids";
+  const int child = StartShellCommand("sleep 30 & echo $! >> '" + ids.string() + "'; echo $$ >> '" +
+                                      ids.string() + "'; wait");
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(WaitUntilWritten(ids, 2));
+  EXPECT_EQ(getpgid(child), child);
+  EXPECT_NE(getpgid(child), getpgrp());
+  for (pid_t id : WrittenIds(ids)) EXPECT_EQ(getpgid(id), child) << id;
+
+  HoldShellCommand(child);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  ContinueShellCommand(child);
+  ASSERT_EQ(waitpid(child, &status, WCONTINUED), child);
+  EXPECT_TRUE(WIFCONTINUED(status));
+  EXPECT_FALSE(ShellCommandEnded(child));
+
+  EndShellCommand(child);
+  for (pid_t id : WrittenIds(ids)) EXPECT_TRUE(GoneSoon(id)) << id << " outlived the end";
+  EXPECT_TRUE(ShellCommandEnded(child));
+}
+
+// Ended: asked politely, and given a moment; a player deaf to every polite signal, and what it
+// started, killed for certain when the moment has passed.
+TEST_F(Command, EndingAPlayerAsksPolitelyThenMakesSure) {
+  struct Player {
+    const char* name;
+    const char* script;  // writes its ids to $1
+    double atLeast, atMost;
+  };
+  const Player players[] = {
+      // One process: what a dead child of it leaves behind for init to reap would count as
+      // the group still there on a machine whose init is slow to reap.
+      {"ordinary", "echo $$ >> \"$1\"; echo $$ >> \"$1\"; exec sleep 30", 0, 0.4},
+      {"deaf to every signal but KILL",
+       "trap '' INT QUIT TERM HUP TSTP CONT USR1 USR2; sleep 30 & echo $! >> \"$1\"; "
+       "echo $$ >> \"$1\"; while :; do sleep 1; done",
+       0.4, 3},
+  };
+  for (const Player& player : players) {
+    SCOPED_TRACE(player.name);
+    const fs::path script = folder_ / "player";
+    const fs::path ids = folder_ / "ids";
+    fs::remove(ids);
+    WriteScript(script, player.script);
+    const int child = StartShellCommand("exec '" + script.string() + "' '" + ids.string() + "'");
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(WaitUntilWritten(ids, 2));
+    const auto start = std::chrono::steady_clock::now();
+    EndShellCommand(child);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (pid_t id : WrittenIds(ids)) EXPECT_TRUE(GoneSoon(id)) << id << " outlived the end";
+    EXPECT_GE(took, player.atLeast);
+    EXPECT_LT(took, player.atMost);
+    waitpid(child, nullptr, 0);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 namespace rw {
@@ -38,6 +40,28 @@ TEST(LocaleChoice, UtfEightWhereTheLocaleSaysSoOrItsNameDoesWhereItCannotBeLoade
     EXPECT_EQ(SpeaksUtf8(c.loaded, c.lcAll, c.lcCtype, c.lang), c.utf8)
         << (c.loaded ? c.loaded : "(not loaded)") << " LC_ALL=" << (c.lcAll ? c.lcAll : "-")
         << " LC_CTYPE=" << (c.lcCtype ? c.lcCtype : "-") << " LANG=" << (c.lang ? c.lang : "-");
+  }
+}
+
+// Where the environment's UTF-8 locale is not installed, a UTF-8 locale the system has stands
+// in: C.UTF-8 where there is one, else the names macOS and the BSDs give theirs.
+TEST(LocaleChoice, AUtf8LocaleIsFoundUnderTheNamesEachSystemGivesIt) {
+  struct Case {
+    const char* system;
+    std::set<std::string> installed;
+    const char* chosen;
+  };
+  const std::vector<Case> cases = {
+      {"glibc or musl", {"C.UTF-8", "en_US.UTF-8"}, "C.UTF-8"},
+      {"an older glibc", {"C.utf8"}, "C.utf8"},
+      {"macOS", {"UTF-8", "en_US.UTF-8"}, "UTF-8"},
+      {"a BSD without C.UTF-8", {"en_US.UTF-8", "de_DE.ISO8859-1"}, "en_US.UTF-8"},
+      {"none at all", {"POSIX"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const char* chosen =
+        FirstUtf8Locale([&](const char* name) { return c.installed.count(name) > 0; });
+    EXPECT_STREQ(chosen, c.chosen) << c.system;
   }
 }
 

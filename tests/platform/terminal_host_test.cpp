@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,10 +17,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/vt_screen.h"
+#include "platform/watchdog.h"
+
+// AddressSanitizer as GCC and as clang tell of it.
+#if defined(__SANITIZE_ADDRESS__)
+#define RIGWAIN_TESTS_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RIGWAIN_TESTS_UNDER_ASAN 1
+#endif
+#endif
+#ifndef RIGWAIN_TESTS_UNDER_ASAN
+#define RIGWAIN_TESTS_UNDER_ASAN 0
+#endif
 
 namespace rw {
 namespace {
@@ -32,15 +47,19 @@ struct Pty {
   std::string path;
 
   explicit Pty(unsigned short cols = kCols, unsigned short rows = kRows) {
-    winsize size{};
-    size.ws_col = cols;
-    size.ws_row = rows;
-    char name[64] = {};
-    if (openpty(&master, &terminal, name, nullptr, &size) != 0) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    const char* name =
+        master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    if (name) terminal = open(name, O_RDWR | O_NOCTTY);
+    if (terminal < 0) {
       ADD_FAILURE() << "no pseudo-terminal";
       return;
     }
     path = name;
+    winsize size{};
+    size.ws_col = cols;
+    size.ws_row = rows;
+    ioctl(master, TIOCSWINSZ, &size);
   }
   ~Pty() {
     if (master >= 0) close(master);
@@ -82,6 +101,16 @@ double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return SecondsOf(usage.ru_utime) + SecondsOf(usage.ru_stime);
+}
+
+// A process that has ended and waits only to be reaped by whoever inherited it, where /proc
+// tells (not every init reaps at once).
+bool ProcessHasEnded(pid_t id) {
+  std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
 
 double Now() {
@@ -275,6 +304,7 @@ struct GameOnPty {
     pid = fork();
     if (pid == 0) {
       close(pipeFds[0]);
+      close(pty.master);  // the window is the test's alone to close
       setsid();
       ioctl(pty.terminal, TIOCSCTTY, 0);
       dup2(pty.terminal, STDIN_FILENO);
@@ -371,6 +401,110 @@ TEST_F(TerminalHostTest, RefusesATerminalThatCannotPlaceTheCursor) {
   EXPECT_NE(line.find("cannot place the cursor"), std::string::npos) << line;
   EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
   EXPECT_EQ(pty.Output(), "") << "drawn on before it was refused";
+}
+
+// A paste of megabytes while a cue plays is cut to the type-ahead the PC kept: the first keys
+// are kept, the rest dropped, and the game holds no more memory than before.
+TEST_F(TerminalHostTest, APasteDuringACueIsCutToTheTypeAheadAndTheGameDoesNotGrow) {
+  if (!std::filesystem::exists("/proc/self/statm")) {
+    GTEST_SKIP() << "\n*** no /proc/self/statm here: the game's memory cannot be read ***\n";
+  }
+  namespace fs = std::filesystem;
+  const fs::path pasted =
+      fs::temp_directory_path() / ("rigwain-pasted-" + std::to_string(getpid()));
+  fs::remove(pasted);
+  Pty pty;
+  TerminalHost host(pty.terminal, pty.terminal, "");
+  const long before = testing::ResidentMegabytes();
+  std::thread paster([&] {
+    const std::string chunk(64 * 1024, '1');
+    for (int i = 0; i < 64; ++i) {
+      for (size_t sent = 0; sent < chunk.size();) {
+        const ssize_t n = write(pty.master, chunk.data() + sent, chunk.size() - sent);
+        if (n <= 0) return;
+        sent += static_cast<size_t>(n);
+      }
+    }
+    std::ofstream(pasted) << "done";
+  });
+  host.RunCommand("while [ ! -e '" + pasted.string() + "' ]; do sleep 0.02; done");
+  paster.join();
+  fs::remove(pasted);
+  // AddressSanitizer keeps freed memory aside for a while, so only a plain build can tell.
+#if !RIGWAIN_TESTS_UNDER_ASAN
+  EXPECT_LT(testing::ResidentMegabytes() - before, 8) << "4 MiB of keys grew the game";
+#else
+  (void)before;
+#endif
+  pty.Type("x");
+  int kept = 0;
+  std::string key;
+  while ((key = host.ReadKey()) == "1") ++kept;
+  EXPECT_EQ(key, "x");
+  EXPECT_GE(kept, 100) << "fewer keys kept than anyone types ahead";
+  EXPECT_LE(kept, 1000) << "the type-ahead is not bounded";
+}
+
+// However the game ends, its player ends with it: a player deaf to every polite signal, and
+// what it started, are gone once the game is.
+TEST_F(TerminalHostTest, ThePlayerEndsWithTheGameByEveryWayOut) {
+  namespace fs = std::filesystem;
+  struct WayOut {
+    const char* name;
+    const char* typed;  // a key typed, or else
+    int sig;            // a signal sent to the game alone, or else the window closed
+  };
+  const WayOut ways[] = {{"Ctrl-C", "\x03", 0},
+                         {"Ctrl-\\", "\x1c", 0},
+                         {"SIGTERM", nullptr, SIGTERM},
+                         {"SIGHUP", nullptr, SIGHUP},
+                         {"the window closed", nullptr, 0}};
+  const fs::path ids =
+      fs::temp_directory_path() / ("rigwain-player-ids-" + std::to_string(getpid()));
+  const fs::path player = ids.string() + ".sh";
+  std::ofstream(player) << "trap '' INT QUIT TERM HUP TSTP; sleep 30 & echo $! >> '" << ids.string()
+                        << "'; echo $$ >> '" << ids.string() << "'; while :; do sleep 1; done\n";
+  for (const WayOut& way : ways) {
+    SCOPED_TRACE(way.name);
+    fs::remove(ids);
+    Pty pty;
+    GameOnPty game(pty, [&] {
+      setenv("TERM", "xterm", 1);
+      auto host = TerminalHost::Open("");
+      host->RunCommand("sh '" + player.string() + "'");
+      return std::string("the cue ended");
+    });
+    ASSERT_GT(game.pid, 0);
+    std::vector<pid_t> players;
+    for (int i = 0; i < 500 && players.size() < 2; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      players.clear();
+      std::ifstream in(ids);
+      for (long id; in >> id;) players.push_back(static_cast<pid_t>(id));
+    }
+    ASSERT_EQ(players.size(), 2u) << "the player did not start";
+    if (way.typed) {
+      pty.Type(way.typed);
+    } else if (way.sig) {
+      kill(game.pid, way.sig);
+    } else {
+      close(pty.master);
+      pty.master = -1;
+    }
+    int status = -1;
+    EXPECT_EQ(game.Report(pty, &status), "");
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) << status;
+    for (pid_t id : players) {
+      bool gone = false;
+      for (int i = 0; i < 200 && !gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gone = kill(id, 0) != 0 || ProcessHasEnded(id);
+      }
+      EXPECT_TRUE(gone) << "player process " << id << " outlived the game";
+    }
+  }
+  fs::remove(ids);
+  fs::remove(player);
 }
 
 TEST(TerminalHostDeathTest, LostTerminalEndsTheGame) {

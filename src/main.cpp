@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/browser_page.h"
 #include "platform/game_folder.h"
 #include "platform/replay_host.h"
 #include "platform/terminal_host.h"

@@ -1,17 +1,12 @@
 #pragma once
 // Every sound is an external player run on one WAV file and waited for.
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace rw {
 
 // Build the command line of one cue: player, a space, the cue, ".wav > /dev/null".
 std::string CueCommandLine(const std::string& player, const std::string& cue);
-// The cue a command line of CueCommandLine plays, whatever player it names; none for any other
-// line. A replay plays its cues through the player's own player this way.
-std::optional<std::string> CueOfCommandLine(std::string_view line);
 // Play one cue and wait for it to end.
 void PlaySound(const std::string& player, const std::string& cue);
 // The usual case: play a cue through the chosen player.

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/browser_page.h"
 #include "platform/pc_keys.h"
 #include "platform/replay_host.h"
 #include "shell/console.h"

@@ -23,11 +23,6 @@ TEST(CueCommandLineTest, NamesThePlayerTheWavFileAndTheNullDevice) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CueCommandLine(c.player, c.cue), c.line) << c.player << " / " << c.cue;
-    EXPECT_EQ(CueOfCommandLine(c.line), c.cue) << c.line;
-  }
-  for (const char* other : {"rm -rf ~", "x ../../bin/sh.wav > /dev/null", "x a.wav > /dev/null; id",
-                            ".wav > /dev/null", "x Horn.wav > /dev/null"}) {
-    EXPECT_FALSE(CueOfCommandLine(other)) << other;
   }
 }
 

@@ -23,6 +23,13 @@ class Host {
   // Block until one key arrives and return its bytes: one character for an ordinary key, or
   // a zero byte followed by the scan code for an extended key (F1 is "\0" ";", code 59).
   virtual std::string ReadKey() = 0;
+  // Whether a key waits to be read, watching for one for at most `seconds`; the key stays for
+  // ReadKey. A replay gives the game back to the player the moment a key is pressed. A host
+  // that cannot tell waits and says no.
+  virtual bool KeyWaiting(double seconds) {
+    Wait(seconds);
+    return false;
+  }
 
   // The time of day as seconds since midnight, with fractions.
   virtual double SecondsSinceMidnight() = 0;

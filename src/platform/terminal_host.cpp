@@ -616,6 +616,27 @@ std::string TerminalHost::ReadKey() {
   }
 }
 
+// Held, like every wait, while the window is too small: a replay's keys wait for the game to be
+// seen as the player's do.
+bool TerminalHost::KeyWaiting(double seconds) {
+  const double end = MonotonicSeconds() + seconds;
+  for (;;) {
+    HoldWhileTooSmall();
+    if (!typed_.empty()) return true;
+    const double left = end - MonotonicSeconds();
+    if (left <= 0) return false;
+    Pump(left);
+  }
+}
+
+std::optional<std::pair<int, int>> TerminalHost::WindowSize() const {
+  winsize size{};
+  if (ioctl(link_.outFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return std::nullopt;
+  }
+  return std::make_pair(int{size.ws_col}, int{size.ws_row});
+}
+
 // The keyboard is gone (end of input, hang-up): reading again would only spin.
 void TerminalHost::LoseInput() {
   Restore();

@@ -53,6 +53,7 @@ class TerminalHost : public Host {
 
   void Present(const ScreenImage& screen) override;
   std::string ReadKey() override;
+  bool KeyWaiting(double seconds) override;
   double SecondsSinceMidnight() override;
   std::string TimeOfDayText() override;
   void Wait(double seconds) override;
@@ -63,6 +64,8 @@ class TerminalHost : public Host {
   bool SaveGameFile(const std::string& name, std::string_view bytes) override;
 
   bool WindowTooSmall() const { return tooSmall_; }
+  // The window's size as the terminal tells it, where it does.
+  std::optional<std::pair<int, int>> WindowSize() const;
 
  private:
   TerminalHost(int inFd, int outFd, std::string commandTail, std::vector<TerminalKey> terminalKeys,

@@ -34,12 +34,25 @@ bool WantsInstructions() {
 
 }  // namespace
 
-float DelayOption(std::string_view commandTail) {
+namespace {
+
+std::string CapitalTail(std::string_view commandTail) {
   std::string tail(commandTail);
   tail.erase(0, std::min(tail.find_first_not_of(' '), tail.size()));
   for (char& c : tail) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
+  return tail;
+}
+
+}  // namespace
+
+bool NamesDelay(std::string_view commandTail) {
+  return CapitalTail(commandTail).find("/D") != std::string::npos;
+}
+
+float DelayOption(std::string_view commandTail) {
+  const std::string tail = CapitalTail(commandTail);
   const auto at = tail.find("/D");
   if (at == std::string::npos) return 1.0f;
   const double hundredths = LeadingNumber(std::string_view(tail).substr(at + 2, 4));
@@ -66,6 +79,8 @@ void StartUp() {
   Cls();
   DrawTitle();
   Pause(6.5f);
+  // The one reading of the time of day that shapes the game: a replay hands back the text it
+  // recorded here, and so the same road.
   Randomize(SeedFromTime(host.TimeOfDayText()));
   FillFixedTables();
   ShowCursor(true);

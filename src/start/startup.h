@@ -6,6 +6,8 @@ namespace rw {
 
 // The pause multiplier set by "/D" anywhere in the command-line tail.
 float DelayOption(std::string_view commandTail);
+// Whether the tail names a pace at all ("/D" or "/d" anywhere in it).
+bool NamesDelay(std::string_view commandTail);
 // The generator's seed from "hh:mm:ss": hours weigh 120, not 3600.
 float SeedFromTime(std::string_view hhmmss);
 // The fixed text tables: weekdays, ordinals and the two money templates.

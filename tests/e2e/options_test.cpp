@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e/tmux_session.h"
+
 extern char** environ;
 
 namespace rw::e2e {
@@ -96,8 +98,9 @@ TEST(Options, HelpPrintsAShortUsageInAPipeAndExits) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: rigwain", 0), 0u) << help.out;
-    for (const char* topic : {"/D", "Esc", "Enter", "F1", "rigwain.cfg", "rigwain.txt", ".wav",
-                              "delete rigwain.cfg", "rigwain(6)"}) {
+    for (const char* topic :
+         {"/D", "Esc", "Enter", "F1", "rigwain.cfg", "rigwain.txt", ".wav", "delete rigwain.cfg",
+          "rigwain(6)", "--record FILE", "--replay FILE"}) {
       EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
     }
     EXPECT_EQ(help.out.find('\x1b'), std::string::npos) << "no terminal sequence in a pipe";
@@ -141,6 +144,53 @@ TEST(Options, OtherOptionsAreIgnoredAndTheGameWantsATerminal) {
     EXPECT_EQ(game.status, 2) << options.back();
     EXPECT_EQ(game.out, "") << options.back();
     EXPECT_NE(game.err.find("needs a terminal"), std::string::npos) << game.err;
+  }
+}
+
+// A replay file that cannot be played is refused in one line, before the terminal is even
+// looked at (here there is none), and so is a file that cannot be recorded into.
+TEST(Options, ABadReplayIsRefusedInOneLineWithStatusTwo) {
+  GameFolder folder(RIGWAIN_BINARY);
+  const std::string at = folder.Path().string() + "/";
+  const std::string head = "rigwain replay 1\ntail /D1\nseed 0 08:00:00\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"notes.txt", "Dear crew,\nthe truck flew.\n", "notes.txt is not a replay file"},
+      {"new.rwr", "rigwain replay 7\ntail\n",
+       "new.rwr is a replay of a newer format (version 7); this game plays version 1"},
+      {"cut.rwr", head + "key 900 n 0123456789ab", "cut.rwr line 4 is cut short"},
+      {"damaged.rwr", head + "key 900 n 0123456789ab\n", "damaged.rwr line 4 is damaged"},
+      {"key.rwr", head + "key 900 #0 0123456789abcdef\n",
+       "key.rwr line 4 holds a key no keyboard gives: #0"},
+  };
+  for (const Case& c : cases) {
+    folder.WriteFile(c.name, c.bytes);
+    const Outcome game = RunGame({"--replay", at + c.name});
+    EXPECT_EQ(game.status, 2) << c.name;
+    EXPECT_EQ(game.out, "");
+    EXPECT_EQ(game.err, "rigwain: " + at + c.line + "\n");
+  }
+  const Outcome missing = RunGame({"--replay", at + "none.rwr"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "rigwain: " + at +
+                             "none.rwr cannot be read as a replay file (missing, unreadable or "
+                             "not a plain file)\n");
+  const Outcome folderGiven = RunGame({"--replay", at});
+  EXPECT_EQ(folderGiven.status, 2);
+  EXPECT_NE(folderGiven.err.find("not a plain file"), std::string::npos) << folderGiven.err;
+  const Outcome nowhere = RunGame({"--record", at + "no/such/folder.rwr"});
+  EXPECT_EQ(nowhere.status, 2);
+  EXPECT_EQ(nowhere.err.rfind("rigwain: cannot write the replay " + at + "no/such/folder.rwr: ", 0),
+            0u)
+      << nowhere.err;
+  for (const char* option : {"--replay", "--record"}) {
+    const Outcome bare = RunGame({"/D1", option});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.err, std::string("rigwain: ") + option + " needs a file name\n");
   }
 }
 

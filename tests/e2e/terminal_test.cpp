@@ -20,13 +20,6 @@ const char kQuestion[] = " Would you like to read the instructions ( Y or N )";
 const char kQuitPrompt[] = " Press y to leave this game or n not to";
 const char kTooSmall[] = "Please make this window at least 80 columns by 25 rows.";
 
-// A folder with the game and a rigwain.cfg, so no player dialog comes between title and question.
-struct Game {
-  GameFolder folder{RIGWAIN_BINARY};
-  Game() { folder.WriteFile("rigwain.cfg", "true\r\n"); }
-  std::string Dir() const { return folder.Path().string(); }
-};
-
 // The game at /D1 (short pauses), then its exit status and the terminal's modes once it ended.
 // The shell keeps the pane open afterwards so the screen can be read.
 std::string PlayThenShowModes(const std::string& locale = "C.UTF-8") {
@@ -287,7 +280,8 @@ TEST(Terminal, FunctionAndCursorKeysAreDecoded) {
   }
   GTEST_SKIP() << "\n*** the key echo program is not built: key decoding in tmux SKIPPED ***\n";
 #else
-  TmuxSession tmux(std::string("LC_ALL=C.UTF-8 ") + RIGWAIN_KEY_ECHO + "; sleep 600");
+  Game game;
+  TmuxSession tmux(std::string("LC_ALL=C.UTF-8 ") + RIGWAIN_KEY_ECHO + "; sleep 600", game.Dir());
   ASSERT_TRUE(tmux.WaitForText("Key echo", 10)) << tmux.Screen();
   struct Press {
     const char* key;
@@ -321,8 +315,10 @@ TEST(Terminal, KeysFollowTheStringsOfTheTerminalNamedByTerm) {
 #else
   for (const char* term : {"cons25", "xterm"}) {
     SCOPED_TRACE(term);
-    TmuxSession tmux(std::string("TERM=") + term + " LC_ALL=C.UTF-8 " + RIGWAIN_KEY_ECHO +
-                     "; sleep 600");
+    Game game;
+    TmuxSession tmux(
+        std::string("TERM=") + term + " LC_ALL=C.UTF-8 " + RIGWAIN_KEY_ECHO + "; sleep 600",
+        game.Dir());
     ASSERT_TRUE(tmux.WaitForText("Key echo", 10)) << tmux.Screen();
     const bool cons25 = std::string(term) == "cons25";
     struct Press {

@@ -240,4 +240,12 @@ class GameFolder {
   std::filesystem::path path_;
 };
 
+// A folder with the game and a rigwain.cfg, so no player dialog comes between the title and its
+// question, and the player plays nothing: the game runs at the pace of its pauses.
+struct Game {
+  GameFolder folder{RIGWAIN_BINARY};
+  Game() { folder.WriteFile("rigwain.cfg", "true\r\n"); }
+  std::string Dir() const { return folder.Path().string(); }
+};
+
 }  // namespace rw::e2e

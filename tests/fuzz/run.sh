@@ -1,13 +1,14 @@
 #!/bin/sh
 # Build every fuzzer with clang in a folder of its own and run each for a bounded time.
-# Usage: tests/fuzz/run.sh [seconds per fuzzer] [fuzzer...]   (default 25 s, all five;
+# Usage: tests/fuzz/run.sh [seconds per fuzzer] [fuzzer...]   (default 25 s, all six;
 # RIGWAIN_FUZZ_BUILD picks the folder). A crash leaves its input in the build folder.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${RIGWAIN_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-25}
 [ $# -gt 0 ] && shift
-fuzzers=${*:-key_decoder_fuzz number_entry_fuzz player_file_fuzz delay_option_fuzz text_file_fuzz}
+fuzzers=${*:-key_decoder_fuzz number_entry_fuzz player_file_fuzz delay_option_fuzz text_file_fuzz
+  replay_reader_fuzz}
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRIGWAIN_FUZZ=ON -DRIGWAIN_BENCH=OFF >/dev/null
@@ -34,6 +35,11 @@ seed player_file_fuzz 'playwav -b332255 -v30 -k\r\n' 'wplay\n' '  "my player, lo
 seed delay_option_fuzz '/D50' '/d200' 'X/D30 /D70' '/D 1e3' '/D9E99' '/D-9E9' '  /D.5'
 seed text_file_fuzz 'first\r\nsecond\nthird' '\311\315\315\273\r\n' 'caf\303\251 \342\225\220\r\n' \
   '\001\033[2J\177\r\n' '\302\233\302\205\r\n' '\355\240\200\364\220\200\200'
+seed replay_reader_fuzz 'rigwain replay 1\ntail /D1\nseed 0 13:45:10\nkey 8120 n 5c1e9a02d4b7f316\n' \
+  'rigwain replay 1\ntail\nkey 0 #13 0000000000000000\nsize 9 80 24\nkey 9 #0:59 ffffffffffffffff\n' \
+  'rigwain replay 1\r\ntail /d50 x\r\nseed 5 23:59:59\r\nkey 7 #27 0123456789abcdef' \
+  'rigwain replay 2\ntail\n' \
+  'rigwain replay 1\ntail\nfile 0 rigwain.cfg whole 2e2f6375650d0a\nfile 1 rigwain.txt none\nsave 2 rigwain.cfg ok\n'
 
 for fuzzer in $fuzzers; do
   echo "== $fuzzer for $seconds s"

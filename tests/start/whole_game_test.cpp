@@ -22,17 +22,11 @@
 #include "shell/machine.h"
 #include "shell/trip_state.h"
 #include "start/startup.h"
+#include "support/prompts.h"
 #include "support/scripted.h"
 
 namespace rw::testing {
 namespace {
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-bool StartsWith(const std::string& text, const std::string& start) {
-  return text.rfind(start, 0) == 0;
-}
 
 std::set<std::string> CueFiles() {
   std::set<std::string> names;
@@ -191,79 +185,95 @@ class BotHost : public ScriptedHost {
 
   void Decide() {
     const std::string asked = BeforeCursor();
-    const std::string row = RowText(CursorRow());
-    const bool entry = EndsWith(asked, "? ");
-    if (EndsWith(asked, " Press y to leave this game or n not to")) {
+    const std::optional<Prompt> prompt = PromptOn(asked, RowText(CursorRow()));
+    if (prompt == Prompt::kQuit) {
       AtQuitPrompt();
       return;
     }
     declined_ = false;
-    if (entry && asked == "? " && restTry_ > 0) {
+    if (prompt == Prompt::kEntryAgain && restTry_ > 0) {
       // A rest refused: a little less.
       restTry_ -= 97;
       TypeLine(std::to_string(restTry_));
       return;
     }
     restTry_ = 0;
-    if (EndsWith(asked, "Would you like to read the instructions ( Y or N )")) {
-      Answer('n');
-    } else if (EndsWith(asked, "Which type of cargo do you want ( 1, 2 or 3 )")) {
-      Answer(OneOf("123"));
-    } else if (entry && StartsWith(row, " How many pounds will you carry")) {
-      TypeLine(std::to_string(style_ == Style::kAnything ? Pick(20000, 60000) : 40000));
-    } else if (EndsWith(asked, "Do you want replacements ( Y or N )?")) {
-      Answer(style_ == Style::kAnything ? OneOf("yn") : 'n');
-    } else if (entry && StartsWith(row, "     Which type do you want")) {
-      TypeLine(Chance(0.5) ? "n" : "r");
-    } else if (asked == "     How many ? ") {
-      TypeLine(std::to_string(Pick(0, 3)));
-    } else if (EndsWith(asked, "Which route do you choose ( N, M or S )")) {
-      Answer(OneOf("nms"));
-    } else if (entry && StartsWith(row, " How fast do you wish to go")) {
-      ++tally.hours;
-      speedQuestionDepths.insert(__builtin_frame_address(0));
-      TypeLine(Speed());
-    } else if (EndsWith(asked, "Do you want to stop ( Y or N ) ? ")) {
-      Answer(style_ == Style::kReckless ? 'n' : style_ == Style::kAnything ? OneOf("yn") : 'y');
-    } else if (entry && StartsWith(row, "     How many gallons do you want")) {
-      const int gallons = style_ == Style::kAnything
-                              ? Pick(-5, 260)
-                              : std::max(0, 190 - static_cast<int>(state.fuel));
-      TypeLine(std::to_string(gallons));
-    } else if (EndsWith(asked, "Do you want to buy a tire ( Y or N )?")) {
-      Answer(style_ == Style::kAnything ? OneOf("yn") : 'y');
-    } else if (EndsWith(asked, "( N or R )")) {
-      Answer(style_ == Style::kAnything ? OneOf("nrx") : 'n');
-    } else if (EndsWith(asked, "Do you want to get some sleep ( Y or N ) ? ")) {
-      const bool night = state.elapsedHours % 24 >= 12 && state.elapsedHours % 24 <= 21;
-      Answer(style_ == Style::kAnything  ? OneOf("yn")
-             : style_ == Style::kCareful ? (night || state.hoursAwake > 12 ? 'y' : 'n')
-             : style_ == Style::kSleepy  ? (rested_ ? 'n' : 'y')
-                                         : 'n');
-    } else if (entry && StartsWith(row, "     How many hours of rest") &&
-               style_ == Style::kSleepy) {
-      rested_ = true;
-      restTry_ = 32767;
-      TypeLine(std::to_string(restTry_));
-    } else if (entry && StartsWith(row, "     How many hours of rest")) {
-      TypeLine(style_ == Style::kAnything ? std::to_string(Pick(0, 24)) + (Chance(0.2) ? ".5" : "")
-                                          : "8");
-    } else if (EndsWith(asked, "Do you want to buy more ( Y or N ) ? ")) {
-      Answer(style_ == Style::kAnything ? OneOf("yn") : 'n');
-    } else if (EndsWith(asked, " Do you want to start over ( Y or N ) ?")) {
-      if (EndTrip()) ++tally.accidents;
-      endedByAnswer = wantsToStop;
-      Answer(wantsToStop ? 'n' : 'y');
-    } else if (EndsWith(asked, " Do you want to make another trip ( Y or N ) ? ")) {
-      if (EndTrip()) ++tally.settled;
-      endedByAnswer = wantsToStop;
-      Answer(wantsToStop ? 'n' : 'y');
-    } else if (entry && asked == "? ") {
-      TypeLine("55");  // a refused line asked again at column 1: answer plainly
-    } else {
+    if (!prompt) {
       Problem("a question the driver does not know");
       throw ProgramEnd{99};
     }
+    Reply(*prompt);
+  }
+
+  void Reply(Prompt prompt) {
+    const bool anything = style_ == Style::kAnything;
+    switch (prompt) {
+      case Prompt::kQuit:
+        break;
+      case Prompt::kInstructions:
+        return Answer('n');
+      case Prompt::kCargo:
+        return Answer(OneOf("123"));
+      case Prompt::kPounds:
+        return TypeLine(std::to_string(anything ? Pick(20000, 60000) : 40000));
+      case Prompt::kReplacements:
+        return Answer(anything ? OneOf("yn") : 'n');
+      case Prompt::kTireType:
+        return TypeLine(Chance(0.5) ? "n" : "r");
+      case Prompt::kTireCount:
+        return TypeLine(std::to_string(Pick(0, 3)));
+      case Prompt::kRoute:
+        return Answer(OneOf("nms"));
+      case Prompt::kSpeed:
+        ++tally.hours;
+        speedQuestionDepths.insert(__builtin_frame_address(0));
+        return TypeLine(Speed());
+      case Prompt::kStop:
+        return Answer(style_ == Style::kReckless ? 'n' : anything ? OneOf("yn") : 'y');
+      case Prompt::kGallons:
+        return TypeLine(std::to_string(anything ? Pick(-5, 260)
+                                                : std::max(0, 190 - static_cast<int>(state.fuel))));
+      case Prompt::kBuyTire:
+        return Answer(anything ? OneOf("yn") : 'y');
+      case Prompt::kTireKind:
+        return Answer(anything ? OneOf("nrx") : 'n');
+      case Prompt::kSleep:
+        return Answer(SleepAnswer());
+      case Prompt::kRestHours:
+        if (style_ == Style::kSleepy) {
+          rested_ = true;
+          restTry_ = 32767;
+          return TypeLine(std::to_string(restTry_));
+        }
+        return TypeLine(anything ? std::to_string(Pick(0, 24)) + (Chance(0.2) ? ".5" : "") : "8");
+      case Prompt::kBuyMore:
+        return Answer(anything ? OneOf("yn") : 'n');
+      case Prompt::kStartOver:
+        if (EndTrip()) ++tally.accidents;
+        endedByAnswer = wantsToStop;
+        return Answer(wantsToStop ? 'n' : 'y');
+      case Prompt::kAnotherTrip:
+        if (EndTrip()) ++tally.settled;
+        endedByAnswer = wantsToStop;
+        return Answer(wantsToStop ? 'n' : 'y');
+      case Prompt::kEntryAgain:
+        return TypeLine("55");  // a refused line asked again at column 1: answer plainly
+    }
+  }
+
+  char SleepAnswer() {
+    const bool night = state.elapsedHours % 24 >= 12 && state.elapsedHours % 24 <= 21;
+    switch (style_) {
+      case Style::kAnything:
+        return OneOf("yn");
+      case Style::kCareful:
+        return night || state.hoursAwake > 12 ? 'y' : 'n';
+      case Style::kSleepy:
+        return rested_ ? 'n' : 'y';
+      case Style::kReckless:
+        break;
+    }
+    return 'n';
   }
 
   std::string Speed() {

@@ -30,6 +30,12 @@ std::string ScriptedHost::ReadKey() {
   return key;
 }
 
+bool ScriptedHost::KeyWaiting(double seconds) {
+  if (!keys.empty()) return true;
+  clock += seconds;
+  return false;
+}
+
 double ScriptedHost::SecondsSinceMidnight() { return std::fmod(clock, 86400.0); }
 
 std::string ScriptedHost::TimeOfDayText() {

@@ -68,6 +68,8 @@ class ScriptedHost : public Host {
     cursorShown.push_back(screen.cursorVisible);
   }
   std::string ReadKey() override;
+  // A queued key is a key pressed; otherwise the time passes.
+  bool KeyWaiting(double seconds) override;
   double SecondsSinceMidnight() override;
   std::string TimeOfDayText() override;
   void Wait(double seconds) override;

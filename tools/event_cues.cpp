@@ -65,8 +65,9 @@ Sound Crash() {
     Mix(crash, Knock(noise, 1500, 0.02, 0.8), at, 0.8);
   }
   for (int bit = 0; bit < 40; ++bit) {
-    Mix(crash, Tone(RingTime(0.012), Wave::kSine, noise.Between(3000, 6500), Strike(0.012)),
-        noise.Between(0.2, 2.0), 0.2);
+    const double at = noise.Between(0.2, 2.0);
+    const double pitch = noise.Between(3000, 6500);
+    Mix(crash, Tone(RingTime(0.012), Wave::kSine, pitch, Strike(0.012)), at, 0.2);
   }
   return crash;
 }
@@ -138,7 +139,8 @@ Sound DieselStart() {
   Mix(start, grind, 0);
   double at = 1.2;
   for (double rate = 6; at < 3.4; at += 1 / rate) {
-    Mix(start, Chug(noise, 0.03), at, 0.9 * (0.8 + 0.2 * noise.Next()));
+    const double loud = 0.9 * (0.8 + 0.2 * noise.Next());
+    Mix(start, Chug(noise, 0.03), at, loud);
     rate = std::min(26.0, rate + 2.2);
   }
   FadeEnds(start, 0.15);
@@ -273,8 +275,9 @@ Sound CashRegister() {
   Mix(pay, drawer, 0.36);
   Mix(pay, Metal(2093, {1.0, 1.5, 2.0, 2.76}, 0.25), 0.6, 0.7);
   for (int coin = 0; coin < 8; ++coin) {
-    Mix(pay, Tone(RingTime(0.015), Wave::kSine, noise.Between(4000, 6000), Strike(0.015)),
-        noise.Between(0.65, 1.1), 0.2);
+    const double at = noise.Between(0.65, 1.1);
+    const double pitch = noise.Between(4000, 6000);
+    Mix(pay, Tone(RingTime(0.015), Wave::kSine, pitch, Strike(0.015)), at, 0.2);
   }
   return pay;
 }
@@ -341,7 +344,8 @@ Sound FailingCompressor() {
                        1500, 1.2);
   Mix(motor, AtRms(clatter, 0.5 * Rms(motor)), 0);
   for (int cough = 0; cough < 6; ++cough) {
-    Mix(motor, Band(NoiseBurst(0.12, noise, Strike(0.04)), 400, 1), noise.Between(0.2, 2.8), 0.7);
+    const double at = noise.Between(0.2, 2.8);
+    Mix(motor, Band(NoiseBurst(0.12, noise, Strike(0.04)), 400, 1), at, 0.7);
   }
   return motor;
 }

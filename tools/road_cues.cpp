@@ -227,8 +227,8 @@ Sound RoadInRain() {
     Mix(road, AtRms(thump, 1.2 * bed), stroke + 0.45);
   }
   for (int drop = 0; drop < 60; ++drop) {
-    Mix(road, AtRms(Band(NoiseBurst(0.01, noise, Strike(0.002)), 3000, 2), 0.8 * bed),
-        noise.Between(0, kLength - 0.1));
+    const double at = noise.Between(0, kLength - 0.1);
+    Mix(road, AtRms(Band(NoiseBurst(0.01, noise, Strike(0.002)), 3000, 2), 0.8 * bed), at);
   }
   FadeEnds(road, 0.2);
   return road;

@@ -68,17 +68,20 @@ class Harmonics {
       }
       k += kChains;
     };
-    for (; k + kChains - 1 <= fullUpTo; turn()) {
+    // turn() moves k on: while loops, so no compiler takes k for a counter left standing.
+    while (k + kChains - 1 <= fullUpTo) {
       for (std::size_t j = 0; j < kChains; ++j) {
         sum[j] += cosines_[k + j] * c[j] + sines_[k + j] * s[j];
       }
+      turn();
     }
-    for (; k < count; turn()) {
+    while (k < count) {
       for (std::size_t j = 0; j < kChains && k + j < count; ++j) {
         const double x = (static_cast<double>(k + j) * hertz / kNyquist - 0.8) / 0.2;
         const double weight = x <= 0 ? 1 : 1 - x * x * (3 - 2 * x);
         sum[j] += weight * (cosines_[k + j] * c[j] + sines_[k + j] * s[j]);
       }
+      turn();
     }
     return (sum[0] + sum[1]) + (sum[2] + sum[3]);
   }

@@ -31,7 +31,9 @@ inline std::size_t Samples(double seconds) {
 }
 inline double Seconds(std::size_t sample) { return static_cast<double>(sample) / kRate; }
 
-// White noise from a fixed seed: xorshift32, uniform in [-1, 1).
+// White noise from a fixed seed: xorshift32, uniform in [-1, 1). Each draw is taken in a
+// statement of its own, never two in the arguments of one call: the language leaves their
+// order to the compiler, and every compiler must write the same cues.
 class Noise {
  public:
   explicit Noise(uint32_t seed) : state_(seed ? seed : 1) {}

@@ -5,11 +5,11 @@
 // The cue goes to the player of the sound server that is running (PipeWire's, then
 // PulseAudio's), else to the first player the machine has; a player that fails at once makes
 // way for the next. With none that can play, the stand-in waits for as long as the sound lasts,
-// so the game keeps its pace either way. The game is never kept waiting more than a moment past
-// the sound's length: a player slow to start finishes the cue on its own.
+// so the game keeps its pace either way. The game waits for the player to end, as for any
+// player: cues never overlap, so a server slow to start delays the game by its own start-up,
+// and a player that hangs is ended a few seconds past the sound's length.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -36,8 +36,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long past the sound the game may be kept: a player slow to start is not waited for.
-constexpr double kGraceSeconds = 0.02;
 // A player that fails sooner than this has not played anything yet: the next one is tried.
 constexpr double kAtOnceSeconds = 0.2;
 // No cue of the game is longer than a few seconds; no wait is ever longer than this.
@@ -375,37 +373,6 @@ int PlayCue(const Cue& cue, const struct stat& self, Clock::time_point start) {
   return 0;
 }
 
-// The game waits for this process; the cue is played by a child of it. The game goes on when
-// the cue is over, or a moment after the sound's length has passed, whichever comes first,
-// while a late player plays on to the end.
-int KeepThePace(const Cue& cue, const struct stat& self, Clock::time_point start) {
-  int over[2];
-  if (pipe(over) != 0) return PlayCue(cue, self, start);
-  fcntl(over[0], F_SETFD, FD_CLOEXEC);
-  fcntl(over[1], F_SETFD, FD_CLOEXEC);
-  const pid_t child = fork();
-  if (child < 0) return PlayCue(cue, self, start);
-  if (child == 0) {
-    close(over[0]);
-    _exit(PlayCue(cue, self, start));
-  }
-  close(over[1]);
-  // The child's end of the pipe closes when it exits: that is the cue over.
-  pollfd done = {over[0], POLLIN, 0};
-  for (;;) {
-    const double left =
-        cue.HasSound() ? cue.Seconds() + kGraceSeconds - SecondsSince(start) : kLongestWait + 10;
-    const int ready = poll(&done, 1, static_cast<int>(std::max(0.0, std::ceil(left * 1000))));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) return 0;
-    break;
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -413,5 +380,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   const auto cue = OpenCue(argv[argc - 1]);
   if (!cue) return 1;  // a missing cue is simply not heard
-  return KeepThePace(*cue, OwnFile(argv[0]), start);
+  // The game waits for the player itself: a cue that ended early for the game would play on under
+  // the next one, and the game's cues never overlap.
+  return PlayCue(*cue, OwnFile(argv[0]), start);
 }

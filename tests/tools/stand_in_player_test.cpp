@@ -269,10 +269,10 @@ TEST_F(StandInPlayerTest, APlayerThatFailsAfterPlayingIsNotFollowedByAnother) {
   EXPECT_LE(took, 1.5);
 }
 
-// A player that takes long to start plays the cue to its end, but keeps the game waiting no
-// more than 30 ms longer than a player that plays the sound in just its length. Each is timed
-// five times and the fastest counts: the machine may be busy.
-TEST_F(StandInPlayerTest, ASlowPlayerAddsNoMoreThan30MsToACue) {
+// The stand-in itself costs a cue no more than 30 ms beyond what its player takes, and a player
+// slow to start is waited for to its end: the next cue never starts over this one. Each is
+// timed five times and the fastest counts: the machine may be busy.
+TEST_F(StandInPlayerTest, TheStandInAddsNoMoreThan30MsAndWaitsForASlowPlayerToEnd) {
   WriteWav(0.5);
   auto fastest = [&](double playerSeconds) {
     FakePlayer("aplay", 0, playerSeconds);
@@ -281,14 +281,11 @@ TEST_F(StandInPlayerTest, ASlowPlayerAddsNoMoreThan30MsToACue) {
     return best;
   };
   const double prompt = fastest(0.5);
+  EXPECT_GE(prompt, 0.5);
+  EXPECT_LE(prompt - 0.5, 0.03) << "a player of just the sound's length took " << prompt << " s";
   fs::remove((folder / "aplay").string() + ".done");
   const double slow = fastest(1.0);
-  EXPECT_GE(slow, 0.5);
-  EXPECT_LE(slow - prompt, 0.03) << "a prompt player took " << prompt << " s, a slow one " << slow;
-  // The slow player is left to finish the cue.
-  for (int tries = 0; tries < 100 && !fs::exists((folder / "aplay").string() + ".done"); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  EXPECT_GE(slow, 1.0) << "the game went on while the slow player still played";
   EXPECT_TRUE(fs::exists((folder / "aplay").string() + ".done"));
 }
 
@@ -299,8 +296,11 @@ TEST_F(StandInPlayerTest, APlayerThatNeverEndsIsEndedAfterTheSoundsTime) {
   std::ofstream(bin / "aplay") << "#!/bin/sh\ntrap '' TERM\necho $$ > '" << pidFile.string()
                                << "'\nexec /bin/sleep 100\n";
   fs::permissions(bin / "aplay", fs::perms::owner_all);
+  // The game waits for its player, but not for ever: a few seconds past the sound, then a
+  // polite request, then the end.
   const double took = Play("wplay", "", bin.string());
-  EXPECT_LT(took, 0.5);
+  EXPECT_GE(took, 0.2);
+  EXPECT_LT(took, 8.0);
   pid_t player = 0;
   std::ifstream(pidFile) >> player;
   ASSERT_GT(player, 0);

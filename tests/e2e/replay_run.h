@@ -111,10 +111,17 @@ class ReplayRun {
     return game;
   }
 
-  // The game's run state, from /proc: 'T' when it stopped itself.
+  // The game's run state: 'T' when it stopped itself. From /proc where there is one, else from
+  // ps (macOS and the BSDs), which names the states with the same letters.
   char State() {
     if (pid_ <= 0) pid_ = std::atoi(game_.folder.ReadFile("game.pid").value_or("0").c_str());
     if (pid_ <= 0) return '?';
+    if (!std::filesystem::exists("/proc/self/stat")) {
+      const std::string state =
+          RunProgram({"ps", "-o", "stat=", "-p", std::to_string(pid_)}).output;
+      const size_t letter = state.find_first_not_of(" \t\n");
+      return letter == std::string::npos ? 'X' : state[letter];
+    }
     std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
     std::string line;
     std::getline(stat, line);

@@ -41,7 +41,10 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, bool captureOu
                             double seconds = 30) {
   RunResult result;
   int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return result;  // only the child's standard output stays
+  // Only the child's standard output stays open in it (pipe and fcntl: pipe2 is not on macOS).
+  if (pipe(out) != 0) return result;
+  fcntl(out[0], F_SETFD, FD_CLOEXEC);
+  fcntl(out[1], F_SETFD, FD_CLOEXEC);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   if (captureOutput) {

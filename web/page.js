@@ -15,6 +15,8 @@
   const screenElement = document.getElementById("screen");
   const statusElement = document.getElementById("status");
   const touchKeys = document.getElementById("touch-keys");
+  const replayElement = document.getElementById("replay");
+  const replayInput = document.getElementById("replay-file");
 
   // What a test or a curious player can read back: each cue started with its length, when
   // the last key came and the cells last changed, where the cursor is and whether the game is
@@ -31,6 +33,7 @@
     keysRead: 0,
     waiting: false,
     ended: false,
+    refused: "",
   };
 
   // ---- The console --------------------------------------------------------------------------
@@ -131,6 +134,7 @@
 
   const keys = [];
   let keyWaiter = null;
+  let keyWatcher = null;
 
   function pushKey(name, mods, at = performance.now()) {
     record.keyAt = at;
@@ -141,7 +145,18 @@
       wake({ name, mods });
     } else {
       keys.push({ name, mods });
+      if (keyWatcher) keyWatcher();
     }
+  }
+
+  // Whether a key comes within the time, the key left queued for the game to read: a replay
+  // playing hands over to the player the moment one is pressed.
+  function keyWaiting(seconds) {
+    if (keys.length) return Promise.resolve(true);
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => { keyWatcher = null; resolve(false); }, seconds * 1000);
+      keyWatcher = () => { clearTimeout(timer); keyWatcher = null; resolve(true); };
+    });
   }
 
   function nextKey() {
@@ -160,6 +175,7 @@
     if (name.length !== 1 && !NAMED_KEYS.has(name)) return;
     const alt = event.altKey && !altGraph;
     if (!starter.started) {
+      if (event.target.closest && event.target.closest("#replay")) return;  // the file picker's
       event.preventDefault();
       starter.start();
       return;
@@ -193,17 +209,85 @@
       record.startedAt = performance.now();
       sound.unlock();
       statusElement.textContent = "";
+      replayElement.hidden = true;
       this.resolve();
+    },
+    // Back to the start screen, ready for a key or another replay.
+    again() {
+      this.started = false;
+      this.promise = new Promise((resolve) => { this.resolve = resolve; });
+      replayElement.hidden = false;
     },
   };
   starter.promise = new Promise((resolve) => { starter.resolve = resolve; });
+
+  // ---- A replay opened or dropped on the start screen ---------------------------------------
+
+  // A replay file is anybody's: its bytes go to the game's own reader and nowhere else, and its
+  // name is shown only as text.
+  const REPLAY_LIMIT = 64 * 1024 * 1024;  // the most the game's reader takes
+  let replay = null;
+
+  async function startReplay(file) {
+    if (starter.started || !file) return;
+    // One byte more than a replay may hold tells the reader it held more.
+    const bytes = new Uint8Array(await file.slice(0, REPLAY_LIMIT + 1).arrayBuffer());
+    if (starter.started) return;
+    replay = { name: file.name, bytes };
+    record.refused = "";
+    starter.start();
+  }
+
+  function onDragOver(event) {
+    if (starter.started) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = "copy";
+  }
+
+  function onDrop(event) {
+    event.preventDefault();  // a dropped file is never opened in place of the page
+    if (starter.started) return;
+    const file = event.dataTransfer.files[0];
+    if (file) startReplay(file).catch(() => refuseReplay(`rigwain: ${file.name} cannot be read`));
+  }
+
+  function onReplayChosen() {
+    const file = replayInput.files[0];
+    replayInput.value = "";
+    if (file) startReplay(file).catch(() => refuseReplay(`rigwain: ${file.name} cannot be read`));
+  }
+
+  function replaySize() { return replay ? replay.bytes.length : -1; }
+  function replayName() { return replay ? replay.name : ""; }
+  function takeReplay() {
+    const bytes = replay.bytes;
+    replay = null;
+    return bytes;
+  }
+
+  function refuseReplay(line) {
+    replay = null;
+    record.refused = line;
+    showMessage(["Rigwain", "", "Press a key or tap to start"]);
+    starter.again();
+    statusElement.textContent = line;
+  }
+
+  // The replay no longer matches the game: it stops where it is, says why, and the page offers
+  // to play again.
+  function stopReplay(line) {
+    record.refused = line;
+    gameOver();
+    statusElement.textContent = `${line}. Press a key or tap to play again.`;
+    return new Promise(() => {});
+  }
 
   function onPointerDown(event) {
     if (event.pointerType === "touch") {
       document.body.classList.add("touch");
       fitToWindow();
     }
-    if (!starter.started && !event.target.closest("button")) starter.start();
+    if (!starter.started && !event.target.closest("button, #replay")) starter.start();
   }
 
   // ---- Sound --------------------------------------------------------------------------------
@@ -373,6 +457,12 @@
       return starter.promise;
     },
     gameOver,
+    keyWaiting,
+    replaySize,
+    replayName,
+    takeReplay,
+    refuseReplay,
+    stopReplay,
     record,
   };
 
@@ -386,6 +476,9 @@
   window.addEventListener("keydown", onKeyDown);
   window.addEventListener("pointerdown", onPointerDown);
   touchKeys.addEventListener("pointerdown", onTouchKey);
+  window.addEventListener("dragover", onDragOver);
+  window.addEventListener("drop", onDrop);
+  replayInput.addEventListener("change", onReplayChosen);
   window.addEventListener("resize", fitToWindow);
   fitToWindow();
   document.fonts.load(`16px "DejaVu Sans Mono Page"`).then(fitToWindow, () => {});

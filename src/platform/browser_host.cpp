@@ -42,6 +42,24 @@ EM_ASYNC_JS(void, page_await_start, (), {
 EM_JS(void, page_game_over, (), {
   globalThis.rigwainPage.gameOver();
 });
+EM_ASYNC_JS(int, page_key_waiting, (double seconds), {
+  return await globalThis.rigwainPage.keyWaiting(seconds) ? 1 : 0;
+});
+EM_JS(int, page_replay_size, (), {
+  return globalThis.rigwainPage.replaySize();
+});
+EM_JS(void, page_replay_name, (char* name, int size), {
+  stringToUTF8(globalThis.rigwainPage.replayName(), name, size);
+});
+EM_JS(void, page_take_replay, (char* bytes, int size), {
+  HEAPU8.set(globalThis.rigwainPage.takeReplay().subarray(0, size), bytes);
+});
+EM_JS(void, page_refuse_replay, (const char* line), {
+  globalThis.rigwainPage.refuseReplay(UTF8ToString(line));
+});
+EM_ASYNC_JS(void, page_stop_replay, (const char* line), {
+  await globalThis.rigwainPage.stopReplay(UTF8ToString(line));
+});
 // clang-format on
 
 namespace rw {
@@ -76,7 +94,10 @@ void BrowserHost::RunCommand(const std::string& line) {
   if (const std::optional<std::string> cue = CueOfCommandLine(line)) page_play(cue->c_str());
 }
 
+bool BrowserHost::KeyWaiting(double seconds) { return page_key_waiting(seconds) != 0; }
+
 std::string BrowserHost::CommandTail() {
+  if (tail_) return *tail_;
   char tail[64] = {};
   page_command_tail(tail, sizeof tail);
   return tail;
@@ -105,5 +126,24 @@ bool BrowserHost::SaveGameFile(const std::string& name, std::string_view bytes) 
 void BrowserHost::AwaitStart() { page_await_start(); }
 
 void BrowserHost::ShowGameOver() { page_game_over(); }
+
+std::optional<BrowserHost::ReplayStart> BrowserHost::TakeReplay() {
+  const int size = page_replay_size();
+  if (size < 0) return std::nullopt;
+  ReplayStart replay;
+  char name[256] = {};
+  page_replay_name(name, sizeof name);
+  replay.name = name;
+  replay.bytes.resize(static_cast<std::size_t>(size));
+  page_take_replay(replay.bytes.data(), size);
+  return replay;
+}
+
+void BrowserHost::RefuseReplay(const std::string& line) { page_refuse_replay(line.c_str()); }
+
+void BrowserHost::StopReplay(const std::string& line) {
+  page_stop_replay(line.c_str());  // settles never: the game stays stopped where it is
+  std::abort();
+}
 
 }  // namespace rw

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/host.h"
 
@@ -21,6 +22,7 @@ class BrowserHost : public Host {
   std::string TimeOfDayText() override;
   void Wait(double seconds) override;
   void RunCommand(const std::string& line) override;
+  bool KeyWaiting(double seconds) override;
   std::string CommandTail() override;
   std::optional<FileStart> ReadGameFile(const std::string& name, std::size_t limit) override;
   bool SaveGameFile(const std::string& name, std::string_view bytes) override;
@@ -29,6 +31,26 @@ class BrowserHost : public Host {
   void AwaitStart();
   // The game has ended: the page offers to play again.
   void ShowGameOver();
+
+  // A replay file opened or dropped on the start screen, taken at the start: its name as the
+  // player's browser gave it and its bytes (one more than a replay may hold, where it held
+  // more). None when the player simply started.
+  struct ReplayStart {
+    std::string name;
+    std::string bytes;
+  };
+  std::optional<ReplayStart> TakeReplay();
+  // The one line that says why a replay cannot be played, shown on the start screen, which
+  // is then ready again.
+  void RefuseReplay(const std::string& line);
+  // A replay that no longer matches the game has stopped it: the line is shown and the game
+  // never goes on (the page offers to play again). Never returns.
+  [[noreturn]] void StopReplay(const std::string& line);
+  // The command tail the game reads in place of the address's, for a replay's own pace.
+  void UseCommandTail(std::string tail) { tail_ = std::move(tail); }
+
+ private:
+  std::optional<std::string> tail_;
 };
 
 }  // namespace rw

@@ -108,9 +108,11 @@
     placeCursor();
   }
 
+  // Padded to the whole width, as the game's own rows are: a shorter row would let the console
+  // shrink to it and the page centre the console, pushing the text off the middle.
   function centred(line) {
     const left = Math.max(0, Math.floor((COLS - line.length) / 2));
-    return " ".repeat(left) + line;
+    return (" ".repeat(left) + line).padEnd(COLS);
   }
 
   function showMessage(lines) {

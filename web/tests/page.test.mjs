@@ -59,6 +59,14 @@ async function startWithPlayer(page, player = "3") {
 test("the start screen waits for a key, then the title is drawn and its cue played", async () => {
   const { page, context, problems } = await openGame(session);
   assert.match(await screenText(page), /Press a key or tap to start/);
+  // Its message stands in the middle of the whole 80 x 25 console, not of a console shrunk to it.
+  const message = await screenRows(page);
+  for (const row of message.filter((line) => line.trim() !== "")) {
+    assert.equal([...row].length, 80);
+    const left = row.length - row.trimStart().length;
+    const right = row.length - row.trimEnd().length;
+    assert.ok(Math.abs(left - right) <= 1, `off the middle: "${row}"`);
+  }
   await sleep(500);
   assert.equal((await record(page)).titleAt, 0, "the title waited for the first key");
   assert.deepEqual(await cueNames(page), []);

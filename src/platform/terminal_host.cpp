@@ -102,10 +102,12 @@ void DieOf(int sig) {
 }
 
 // The player goes with the game, however the game ends.
+// Its id is forgotten only once it is gone: a second way out that cuts into the wait (the
+// window closed during a Ctrl-C, say) ends it again rather than finding no player and leaving
+// it to outlive the game.
 void EndThePlayer(TerminalLink& link) {
-  const int player = link.player;
+  EndShellCommand(link.player);
   link.player = 0;
-  EndShellCommand(player);
 }
 
 void OnEndSignal(int sig) {
@@ -114,6 +116,17 @@ void OnEndSignal(int sig) {
     EndThePlayer(*link);
   }
   DieOf(sig);
+}
+
+// One way out at a time: while the game gives the terminal back and ends its player, the other
+// end signals wait (the process ends of the first one).
+void SetEndAction(int sig) {
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  for (int other : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, other);
+  action.sa_flags = 0;
+  sigaction(sig, &action, nullptr);
 }
 
 // A crash: only the prepared bytes and the modes, then the default action (a core, if wanted).
@@ -194,7 +207,7 @@ void InstallHandlers() {
   for (int i = 0; i < 4; ++i) {
     sigaction(kEndSignals[i], nullptr, &gSavedActions.end[i]);
     // Started under nohup (or with Ctrl-C ignored): keep it that way.
-    if (!WasIgnored(gSavedActions.end[i])) SetAction(kEndSignals[i], OnEndSignal, 0);
+    if (!WasIgnored(gSavedActions.end[i])) SetEndAction(kEndSignals[i]);
   }
   for (int i = 0; i < 5; ++i) {
     sigaction(kCrashSignals[i], nullptr, &gSavedActions.crash[i]);

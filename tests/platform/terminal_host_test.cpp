@@ -453,12 +453,15 @@ TEST_F(TerminalHostTest, ThePlayerEndsWithTheGameByEveryWayOut) {
     const char* name;
     const char* typed;  // a key typed, or else
     int sig;            // a signal sent to the game alone, or else the window closed
+    int then = 0;       // a second one, while the game is still ending its player
   };
   const WayOut ways[] = {{"Ctrl-C", "\x03", 0},
                          {"Ctrl-\\", "\x1c", 0},
                          {"SIGTERM", nullptr, SIGTERM},
                          {"SIGHUP", nullptr, SIGHUP},
-                         {"the window closed", nullptr, 0}};
+                         {"the window closed", nullptr, 0},
+                         {"SIGHUP, then SIGTERM as the player is ended", nullptr, SIGHUP, SIGTERM},
+                         {"the window closed, then SIGHUP", nullptr, 0, SIGHUP}};
   const fs::path ids =
       fs::temp_directory_path() / ("rigwain-player-ids-" + std::to_string(getpid()));
   const fs::path player = ids.string() + ".sh";
@@ -490,6 +493,10 @@ TEST_F(TerminalHostTest, ThePlayerEndsWithTheGameByEveryWayOut) {
     } else {
       close(pty.master);
       pty.master = -1;
+    }
+    if (way.then) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      kill(game.pid, way.then);
     }
     int status = -1;
     EXPECT_EQ(game.Report(pty, &status), "");

@@ -135,6 +135,9 @@ test("a key pressed while a replay plays at the address's slower pace takes over
   // The recording took its first key at the title; at the normal pace, a hundred times the
   // recorded one, the replay is still far from it when the player answers first.
   const keys = JSON.parse(readFileSync(resolve(here, "replays/trip.screens.json"), "utf8")).keys;
+  // Pressed once the replay has begun (the title drawn), not while the page is still taking the
+  // dropped file: a key then would be the start screen's, and no replay's.
+  await page.waitForFunction(() => globalThis.rigwainPage.record.titleAt > 0, { polling: 20 });
   await page.keyboard.press(keys[0]);
   await page.waitForFunction(
     (wanted) =>

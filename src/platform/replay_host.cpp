@@ -35,7 +35,7 @@ int64_t SinceStart::Millis() { return static_cast<int64_t>(Seconds() * 1000.0); 
 
 RecordingHost::RecordingHost(Host& inner, int fd,
                              std::function<std::optional<WindowSize>()> windowSize)
-    : inner_(inner), fd_(fd), windowSize_(std::move(windowSize)), clock_(inner) {
+    : ForwardingHost(inner), fd_(fd), windowSize_(std::move(windowSize)), clock_(inner) {
   Write(ReplayHeader(inner_.CommandTail()));
   NoteWindowSize();
 }
@@ -104,7 +104,7 @@ void RecordingHost::Write(const std::string& line) {
 
 ReplayHost::ReplayHost(Host& inner, Replay replay, double pace,
                        std::function<void(const std::string&)> stop, CommandLines localCommand)
-    : inner_(inner),
+    : ForwardingHost(inner),
       replay_(std::move(replay)),
       pace_(pace),
       stop_(std::move(stop)),

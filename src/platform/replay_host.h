@@ -34,12 +34,37 @@ struct WindowSize {
   bool operator==(const WindowSize&) const = default;
 };
 
+// Passes every call through to the host behind it: a replay's two decorators override only
+// what they change.
+class ForwardingHost : public Host {
+ public:
+  explicit ForwardingHost(Host& inner) : inner_(inner) {}
+
+  void Present(const ScreenImage& screen) override { inner_.Present(screen); }
+  std::string ReadKey() override { return inner_.ReadKey(); }
+  bool KeyWaiting(double seconds) override { return inner_.KeyWaiting(seconds); }
+  double SecondsSinceMidnight() override { return inner_.SecondsSinceMidnight(); }
+  std::string TimeOfDayText() override { return inner_.TimeOfDayText(); }
+  void Wait(double seconds) override { inner_.Wait(seconds); }
+  void RunCommand(const std::string& line) override { inner_.RunCommand(line); }
+  std::string CommandTail() override { return inner_.CommandTail(); }
+  std::optional<FileStart> ReadGameFile(const std::string& name, std::size_t limit) override {
+    return inner_.ReadGameFile(name, limit);
+  }
+  bool SaveGameFile(const std::string& name, std::string_view bytes) override {
+    return inner_.SaveGameFile(name, bytes);
+  }
+
+ protected:
+  Host& inner_;
+};
+
 // The file a replay is recorded into, created or emptied, or -1 with errno set.
 int OpenRecordFile(const std::string& path);
 
 // Writes a replay of the run to an open file, one whole line at a time, so whatever ends the
 // run the replay is kept up to its last key.
-class RecordingHost : public Host {
+class RecordingHost : public ForwardingHost {
  public:
   // The file descriptor is the host's to close. `windowSize` tells the window's size, where
   // the host has a window.
@@ -53,12 +78,7 @@ class RecordingHost : public Host {
 
   void Present(const ScreenImage& screen) override;
   std::string ReadKey() override;
-  bool KeyWaiting(double seconds) override { return inner_.KeyWaiting(seconds); }
-  double SecondsSinceMidnight() override { return inner_.SecondsSinceMidnight(); }
   std::string TimeOfDayText() override;
-  void Wait(double seconds) override { inner_.Wait(seconds); }
-  void RunCommand(const std::string& line) override { inner_.RunCommand(line); }
-  std::string CommandTail() override { return inner_.CommandTail(); }
   std::optional<FileStart> ReadGameFile(const std::string& name, std::size_t limit) override;
   bool SaveGameFile(const std::string& name, std::string_view bytes) override;
 
@@ -66,7 +86,6 @@ class RecordingHost : public Host {
   void Write(const std::string& line);
   void NoteWindowSize();
 
-  Host& inner_;
   int fd_;
   std::function<std::optional<WindowSize>()> windowSize_;
   std::optional<WindowSize> lastSize_;
@@ -87,7 +106,7 @@ class RecordingHost : public Host {
 // The player command in a recorded rigwain.cfg is the recording player's, and a replay file is
 // anybody's: no command line the game builds is run as it is. `localCommand` turns each into
 // the line this machine's own player would run for the same cue (empty: play nothing).
-class ReplayHost : public Host {
+class ReplayHost : public ForwardingHost {
  public:
   using CommandLines = std::function<std::string(const std::string& line)>;
   ReplayHost(Host& inner, Replay replay, double pace,
@@ -102,12 +121,8 @@ class ReplayHost : public Host {
 
   void Present(const ScreenImage& screen) override;
   std::string ReadKey() override;
-  bool KeyWaiting(double seconds) override { return inner_.KeyWaiting(seconds); }
-  double SecondsSinceMidnight() override { return inner_.SecondsSinceMidnight(); }
   std::string TimeOfDayText() override;
-  void Wait(double seconds) override { inner_.Wait(seconds); }
   void RunCommand(const std::string& line) override;
-  std::string CommandTail() override { return inner_.CommandTail(); }
   std::optional<FileStart> ReadGameFile(const std::string& name, std::size_t limit) override;
   bool SaveGameFile(const std::string& name, std::string_view bytes) override;
 
@@ -121,7 +136,6 @@ class ReplayHost : public Host {
   void Stop(const ReplayEvent& event, const std::string& what);
   void StopHere();
 
-  Host& inner_;
   Replay replay_;
   size_t next_ = 0;
   double pace_;

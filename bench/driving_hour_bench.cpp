@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "../tests/platform/flush_replay.h"
+#include "../tests/terminal/flush_replay.h"
 #include "platform/host.h"
-#include "platform/render.h"
 #include "shell/console.h"
 #include "shell/machine.h"
 #include "shell/trip_state.h"
 #include "start/startup.h"
+#include "terminal/render.h"
 
 namespace {
 

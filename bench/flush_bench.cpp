@@ -6,7 +6,7 @@
 #include <clocale>
 #include <string>
 
-#include "platform/render.h"
+#include "terminal/render.h"
 
 namespace {
 

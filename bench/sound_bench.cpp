@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/command.h"
+#include "terminal/command.h"
 #include "shell/machine.h"
 #include "sound/sound.h"
 

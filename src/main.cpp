@@ -9,71 +9,21 @@
 #include <string>
 #include <variant>
 
-#include "platform/browser_page.h"
-#include "platform/game_folder.h"
-#include "platform/replay_host.h"
-#include "platform/terminal_host.h"
+#include "platform/cue_name.h"
+#include "replay/replay_host.h"
 #include "shell/machine.h"
 #include "sound/player_file.h"
 #include "sound/sound.h"
 #include "start/startup.h"
+#include "terminal/game_folder.h"
+#include "terminal/options.h"
+#include "terminal/terminal_host.h"
 
 #ifndef RIGWAIN_VERSION
 #define RIGWAIN_VERSION "unknown"
 #endif
 
 namespace {
-
-constexpr const char* kUsage =
-    R"(Usage: rigwain [/Dnnnn] [--record FILE] [--replay FILE]
-       rigwain --help | --version
-
-Rigwain: haul a load from the Los Angeles trucking terminal to a warehouse in
-New York, one hour at a time, on an 80 x 25 PC console inside your terminal.
-Standard input and output must be a terminal of at least 80 columns by 25 rows
-that can place its cursor (TERM=dumb is refused).
-
-  /Dnnnn     scale every pause: the (up to four) characters after /D are a
-             percentage, so /D50 halves the pauses and /D200 doubles them;
-             anything below /D1 plays at the normal pace (/d works too)
-  --record FILE
-             write a replay of the game into FILE as it is played: the time
-             of day it started at and every key with its time, kept up to the
-             last key even if the game or the terminal dies
-  --replay FILE
-             play a replay back: the same screens and cues at the recorded
-             pace, or at the /D given (/D1 plays a trip in seconds); the end
-             of the file, or any key you press, hands the game back to you
-  --help     show this text and exit
-  --version  show the version and exit
-Any other option is ignored.
-
-Keys: a single-key question takes the key at once, without Enter, in either
-case. Numbers are typed and ended with Enter; Backspace takes back a character
-and Esc the whole line. Esc opens the quit prompt: y leaves the game, n goes
-back. F1 (or ;) repeats an instructions page. Ctrl-Z suspends, fg resumes.
-
-Files, in the game's own folder (beside the binary, or the data folder of its
-install prefix), whatever folder the game is started from:
-  rigwain.cfg  the sound player command, one line: read at the start, written
-               when a player is chosen; kept beside the game when that folder
-               is your own, else in $XDG_CONFIG_HOME/rigwain/ (by default
-               ~/.config/rigwain/). One in the current folder is never read.
-  rigwain.txt  your own notes, shown after the instructions pages (only read)
-  *.wav        the sound cues, handed to the player
-
-Sound: at the first start the game asks which player to use, plays three test
-cues and saves the choice in rigwain.cfg. To choose again, delete rigwain.cfg.
-To use any other player, write its command on the file's first line (for
-example aplay -q): each cue runs that command with the WAV file as its last
-word. See rigwain(6) for more.
-
-Something odd on the road? Start the game with --record trip.rwr, play until it
-happens, and send trip.rwr with your report: rigwain --replay trip.rwr shows
-anyone the same trip. The file holds the times of day the game started at, the
-keys you pressed, the window's size, and your rigwain.cfg and rigwain.txt as
-the game read them; a replay plays its cues through your own player.
-)";
 
 // Printed on standard output, which may be a pipe or a file: a text that could not be written
 // whole is a failure, not a success.
@@ -90,27 +40,6 @@ int Say(const char* text) {
 [[noreturn]] void Refuse(const std::string& why) {
   std::fprintf(stderr, "rigwain: %s\n", why.c_str());
   std::exit(2);
-}
-
-struct Options {
-  std::string tail;  // what the game reads its /D from
-  const char* record = nullptr;
-  const char* replay = nullptr;
-};
-
-Options ReadOptions(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const bool record = std::strcmp(argv[i], "--record") == 0;
-    if (record || std::strcmp(argv[i], "--replay") == 0) {
-      if (i + 1 == argc) Refuse(std::string(argv[i]) + " needs a file name");
-      (record ? options.record : options.replay) = argv[++i];
-      continue;
-    }
-    if (!options.tail.empty()) options.tail += ' ';
-    options.tail += argv[i];
-  }
-  return options;
 }
 
 // A replayed cue through this machine's own player, the one its rigwain.cfg names, or
@@ -136,10 +65,11 @@ int main(int argc, char** argv) {
   // Answered before the terminal is touched, so they work in a pipe or with no terminal at
   // all. The first of the two on the line wins.
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) return Say(kUsage);
+    if (std::strcmp(argv[i], "--help") == 0) return Say(rw::kUsage);
     if (std::strcmp(argv[i], "--version") == 0) return Say("rigwain " RIGWAIN_VERSION "\n");
   }
-  Options options = ReadOptions(argc, argv);
+  rw::Options options = rw::ReadOptions(argc, argv);
+  if (!options.refused.empty()) Refuse(options.refused);
   std::optional<rw::Replay> replay;
   if (options.replay) replay = LoadReplay(options.replay);
   // A replay plays at its own pace unless this command line names one.

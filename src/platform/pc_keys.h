@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace rw {
 
@@ -169,6 +170,12 @@ inline bool IsKnownScanCode(unsigned char code) {
     return table;
   }();
   return known[code];
+}
+
+// True for a key a PC keyboard can give: one non-zero byte, or zero and a known scan code.
+inline bool IsValidKey(std::string_view key) {
+  if (key.size() == 1) return key[0] != '\0';
+  return key.size() == 2 && key[0] == '\0' && IsKnownScanCode(static_cast<unsigned char>(key[1]));
 }
 
 }  // namespace rw

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <deque>
 
-#include "platform/replay_host.h"
 #include "platform/utf8.h"
+#include "replay/replay_host.h"
 #include "shell/console.h"
 #include "shell/machine.h"
 #include "start/startup.h"

@@ -18,7 +18,7 @@
 #include "e2e/replay_run.h"
 #include "e2e/tmux_session.h"
 #include "e2e/trip_bot.h"
-#include "platform/replay_file.h"
+#include "replay/replay_file.h"
 
 namespace rw::e2e {
 namespace {

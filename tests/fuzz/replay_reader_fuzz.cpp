@@ -9,8 +9,8 @@
 #include <variant>
 
 #include "check.h"
-#include "platform/key_decoder.h"
-#include "platform/replay_file.h"
+#include "platform/pc_keys.h"
+#include "replay/replay_file.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "check.h"
 #include "instructions/instructions.h"
-#include "platform/render.h"
 #include "shell/pc_charset.h"
+#include "terminal/render.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/watchdog.h"
+#include "support/watchdog.h"
 
 namespace rw {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/terminal_host.h"
+#include "terminal/terminal_host.h"
 
 namespace {
 

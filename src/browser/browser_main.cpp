@@ -1,0 +1,76 @@
+// Rigwain in a web page: the same game over the browser host, or a replay of one played back
+// through the same replay host the terminal game uses, wrapped around the browser host.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "browser/browser_host.h"
+#include "platform/cue_name.h"
+#include "replay/replay_file.h"
+#include "replay/replay_host.h"
+#include "shell/machine.h"
+#include "sound/player_file.h"
+#include "sound/sound.h"
+#include "start/startup.h"
+
+namespace {
+
+// A replayed cue through the player this page keeps, or through the first one the game
+// offers where the page keeps none yet: every player plays through the page, and never a
+// command line the replay brought along.
+rw::ReplayHost::CommandLines PageCues(rw::Host& page) {
+  rw::UseHost(page);
+  const std::string player = rw::ReadPlayerFile().value_or("wplay");
+  return [player](const std::string& line) {
+    const std::optional<std::string> cue = rw::CueOfCommandLine(line);
+    return cue ? rw::CueCommandLine(player, *cue) : std::string();
+  };
+}
+
+}  // namespace
+
+int main() {
+  static rw::BrowserHost host;
+  static rw::XorshiftRandom random;
+  rw::UseRandom(random);
+  for (;;) {
+    host.AwaitStart();
+    std::optional<rw::BrowserHost::ReplayStart> file = host.TakeReplay();
+    if (!file) {
+      rw::UseHost(host);
+      rw::RunGame();
+      break;
+    }
+    // The same line the terminal game gives for the same file.
+    std::variant<rw::Replay, std::string> read =
+        file->bytes.size() > rw::kReplayFileLimit
+            ? std::variant<rw::Replay, std::string>(std::string("is too large for a replay"))
+            : rw::ReadReplay(file->bytes);
+    if (auto* why = std::get_if<std::string>(&read)) {
+      host.RefuseReplay("rigwain: " + file->name + " " + *why);
+      continue;
+    }
+    rw::Replay replay = std::get<rw::Replay>(std::move(read));
+    // A replay plays at its own pace unless the address names one.
+    const std::string addressTail = host.CommandTail();
+    const std::string recordedTail = replay.tail;
+    const std::string tail = rw::NamesDelay(addressTail) ? addressTail : recordedTail;
+    host.UseCommandTail(tail);
+    const double pace = rw::DelayOption(tail) / rw::DelayOption(recordedTail);
+    static std::string name;
+    name = file->name;
+    static rw::ReplayHost player(
+        host, std::move(replay), pace,
+        [](const std::string& what) {
+          host.StopReplay("rigwain: " + name + " no longer matches the game " + what);
+        },
+        PageCues(host));
+    rw::UseHost(player);
+    rw::RunGame();
+    break;
+  }
+  host.ShowGameOver();
+  return 0;
+}

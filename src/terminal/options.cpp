@@ -1,0 +1,76 @@
+#include "terminal/options.h"
+
+#include <cstring>
+
+namespace rw {
+
+const char* const kUsage =
+    R"(Usage: rigwain [/Dnnnn] [--record FILE] [--replay FILE]
+       rigwain --help | --version
+
+Rigwain: haul a load from the Los Angeles trucking terminal to a warehouse in
+New York, one hour at a time, on an 80 x 25 PC console inside your terminal.
+Standard input and output must be a terminal of at least 80 columns by 25 rows
+that can place its cursor (TERM=dumb is refused).
+
+  /Dnnnn     scale every pause: the (up to four) characters after /D are a
+             percentage, so /D50 halves the pauses and /D200 doubles them;
+             anything below /D1 plays at the normal pace (/d works too)
+  --record FILE
+             write a replay of the game into FILE as it is played: the time
+             of day it started at and every key with its time, kept up to the
+             last key even if the game or the terminal dies
+  --replay FILE
+             play a replay back: the same screens and cues at the recorded
+             pace, or at the /D given (/D1 plays a trip in seconds); the end
+             of the file, or any key you press, hands the game back to you
+  --help     show this text and exit
+  --version  show the version and exit
+Any other option is ignored.
+
+Keys: a single-key question takes the key at once, without Enter, in either
+case. Numbers are typed and ended with Enter; Backspace takes back a character
+and Esc the whole line. Esc opens the quit prompt: y leaves the game, n goes
+back. F1 (or ;) repeats an instructions page. Ctrl-Z suspends, fg resumes.
+
+Files, in the game's own folder (beside the binary, or the data folder of its
+install prefix), whatever folder the game is started from:
+  rigwain.cfg  the sound player command, one line: read at the start, written
+               when a player is chosen; kept beside the game when that folder
+               is your own, else in $XDG_CONFIG_HOME/rigwain/ (by default
+               ~/.config/rigwain/). One in the current folder is never read.
+  rigwain.txt  your own notes, shown after the instructions pages (only read)
+  *.wav        the sound cues, handed to the player
+
+Sound: at the first start the game asks which player to use, plays three test
+cues and saves the choice in rigwain.cfg. To choose again, delete rigwain.cfg.
+To use any other player, write its command on the file's first line (for
+example aplay -q): each cue runs that command with the WAV file as its last
+word. See rigwain(6) for more.
+
+Something odd on the road? Start the game with --record trip.rwr, play until it
+happens, and send trip.rwr with your report: rigwain --replay trip.rwr shows
+anyone the same trip. The file holds the times of day the game started at, the
+keys you pressed, the window's size, and your rigwain.cfg and rigwain.txt as
+the game read them; a replay plays its cues through your own player.
+)";
+
+Options ReadOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const bool record = std::strcmp(argv[i], "--record") == 0;
+    if (record || std::strcmp(argv[i], "--replay") == 0) {
+      if (i + 1 == argc) {
+        options.refused = std::string(argv[i]) + " needs a file name";
+        return options;
+      }
+      (record ? options.record : options.replay) = argv[++i];
+      continue;
+    }
+    if (!options.tail.empty()) options.tail += ' ';
+    options.tail += argv[i];
+  }
+  return options;
+}
+
+}  // namespace rw

@@ -334,6 +334,13 @@ std::string RowText(int row) {
   return out;
 }
 
+ConsoleState SaveConsole() { return {gScreen, gChannelColumn}; }
+
+void RestoreConsole(const ConsoleState& saved) {
+  gScreen = saved.screen;
+  gChannelColumn = saved.channelColumn;
+}
+
 int CursorRow() { return gScreen.cursorRow; }
 int CursorCol() { return gScreen.cursorCol; }
 int ChannelColumn() { return gChannelColumn; }

@@ -65,7 +65,8 @@ web-test: web
 
 # A Release build of the game alone, installed stripped. CMake keeps the list of what it
 # installed in $(INSTALL_BUILD)/install_manifest.txt (paths under PREFIX, without DESTDIR),
-# which `make uninstall` reads: give it the same DESTDIR.
+# and the folders it made in install_folders.txt, which `make uninstall` reads: give it the same
+# DESTDIR.
 install:
 	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
@@ -76,8 +77,14 @@ uninstall:
 	@test -f $(INSTALL_BUILD)/install_manifest.txt || \
 	  { echo "Nothing to uninstall: no $(INSTALL_BUILD)/install_manifest.txt"; exit 1; }
 	sed 's|^|$(DESTDIR)|' $(INSTALL_BUILD)/install_manifest.txt | tr '\n' '\0' | xargs -0 rm -f --
-	-rmdir $(DESTDIR)$(PREFIX)/share/games/rigwain $(DESTDIR)$(PREFIX)/lib/games/rigwain/players \
-	  $(DESTDIR)$(PREFIX)/lib/games/rigwain
+	@# The folders the install made (install_folders.txt), deepest first, each only when it is
+	@# left empty: a folder that holds anything else stays, and so does one that was there before.
+	@test ! -f $(INSTALL_BUILD)/install_folders.txt || \
+	  sed '/^$$/d; s|^|$(DESTDIR)|' $(INSTALL_BUILD)/install_folders.txt | LC_ALL=C sort -r | \
+	  while IFS= read -r folder; do \
+	    rmdir -- "$$folder" 2>/dev/null && echo "Removed the empty folder $$folder" || true; \
+	  done
+	@rm -f $(INSTALL_BUILD)/install_folders.txt
 
 # A Debian package of that install, in build-deb/.
 deb:

@@ -266,9 +266,12 @@ std::string SaveLine(int64_t millis, std::string_view name, bool saved) {
 std::optional<std::string> KeyToken(std::string_view key) {
   if (!IsValidKey(key)) return std::nullopt;
   const auto code = static_cast<unsigned char>(key.back());
-  if (key.size() == 2) return "#0:" + std::to_string(code);
-  if (code > 0x20 && code < 0x7f && code != '#') return std::string(key);
-  return "#" + std::to_string(code);
+  if (code > 0x20 && code < 0x7f && code != '#' && key.size() == 1) return std::string(key);
+  // Appended piece by piece: `"#" + std::to_string(code)` prepends in place, where g++ 12 at
+  // -O3 warns falsely that the copy may overlap (-Wrestrict inside std::string).
+  std::string token = key.size() == 2 ? "#0:" : "#";
+  token += std::to_string(code);
+  return token;
 }
 
 uint64_t ScreenFingerprint(const ScreenImage& screen) {

@@ -8,6 +8,10 @@
 #include "platform/utf8.h"
 #include "shell/pc_charset.h"
 
+// Texts here are built by appending, never by prepending in place (`"." + text`, an insert at
+// 0, a literal assigned over a longer text): for those g++ 12 at -O3 warns falsely, from inside
+// std::string, that the copy may overlap (-Wrestrict), and a packager reads the warnings as ours.
+
 namespace rw {
 namespace {
 
@@ -84,7 +88,7 @@ std::string ScaledDigits(double x, int decimals) {
   if (cut > 7) return "0";
   std::string kept = digits.substr(0, 7 - cut);
   const bool roundUp = digits[7 - cut] >= '5';
-  if (kept.empty()) kept = "0";
+  if (kept.empty()) kept.assign(1, '0');
   if (roundUp) {
     int k = static_cast<int>(kept.size()) - 1;
     while (k >= 0 && kept[k] == '9') kept[k--] = '0';
@@ -124,7 +128,7 @@ std::string FormatField(const Field& field, double value) {
   const bool negative = value < 0 && scaled.find_first_not_of('0') != std::string::npos;
   std::string left = (negative ? "-" : "") + (field.commas ? WithCommas(whole) : whole);
   if (static_cast<int>(left.size()) > field.positions) {
-    left.insert(0, "%");
+    left.insert(left.begin(), '%');
   } else {
     left.insert(0, field.positions - left.size(), ' ');
   }
@@ -258,7 +262,10 @@ void PadToTab(int n) {
 void ShowCursor(bool visible) { gScreen.cursorVisible = visible; }
 
 std::string PlainNumberText(int value) {
-  return (value < 0 ? "-" : " ") + std::to_string(std::abs(value)) + " ";
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(std::abs(value));
+  text += ' ';
+  return text;
 }
 
 std::string PlainNumberText(float value) {
@@ -277,7 +284,7 @@ std::string PlainNumberText(float value) {
   if (fixedDigits > 7) {
     // Too many places for seven digits: the exponent form, as the PC wrote it.
     body = digits.substr(0, 1);
-    if (count > 1) body += "." + digits.substr(1);
+    if (count > 1) body.append(1, '.').append(digits, 1);
     char power[16];
     std::snprintf(power, sizeof power, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     body += power;
@@ -288,7 +295,7 @@ std::string PlainNumberText(float value) {
       body = digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
     }
   } else {
-    body = "." + std::string(-exponent - 1, '0') + digits;  // no zero before the point
+    body.assign(1, '.').append(-exponent - 1, '0').append(digits);  // no zero before the point
   }
   return sign + body + " ";
 }
@@ -332,6 +339,13 @@ std::string RowText(int row) {
   std::string out;
   for (char32_t c : gScreen.cells[row - 1]) AppendUtf8(out, c);
   return out;
+}
+
+ConsoleState SaveConsole() { return {gScreen, gChannelColumn}; }
+
+void RestoreConsole(const ConsoleState& saved) {
+  gScreen = saved.screen;
+  gChannelColumn = saved.channelColumn;
 }
 
 int CursorRow() { return gScreen.cursorRow; }

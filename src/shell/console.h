@@ -62,6 +62,15 @@ std::u32string DecodeText(std::string_view text, TextBytes bytes, bool keepCurso
 // The same, deciding on this text alone.
 std::u32string DecodeText(std::string_view text, bool keepCursorMoves = true);
 
+// Everything the console holds (cells, cursor, channel column), to be put back whole: the quit
+// prompt opened from a typed entry leaves no trace when it is declined.
+struct ConsoleState {
+  ScreenImage screen;
+  int channelColumn = 0;
+};
+ConsoleState SaveConsole();
+void RestoreConsole(const ConsoleState& saved);
+
 // Low-level steps used by the number entry's echo and Backspace.
 void PutChar(char32_t c);
 void BackOverChar();

@@ -53,6 +53,10 @@ size_t ScanNumber(std::string_view text, double& value) {
 
 // One typed line: echoed at the cursor, Backspace takes back the last character, Esc takes
 // back the whole line, Enter ends it. Keys that are not characters are ignored.
+// Esc on an empty line opens the quit prompt, so that the player can leave at a typed question
+// as at a key question (and Esc twice always leaves). Declined, the prompt is taken off again:
+// the screen, the cursor and the channel are as they were, and the line is still empty, so the
+// game goes on as if no key had been pressed.
 std::string ReadTypedLine() {
   std::string line;
   for (;;) {
@@ -70,6 +74,10 @@ std::string ReadTypedLine() {
         line.pop_back();
         BackOverChar();
       }
+    } else if (c == kEscape && line.empty()) {
+      const ConsoleState before = SaveConsole();
+      QuitPrompt();
+      RestoreConsole(before);
     } else if (c == kEscape) {
       while (!line.empty()) {
         line.pop_back();

@@ -1,5 +1,5 @@
 #pragma once
-// Typed answers: "? ", a line of up to 255 characters with Backspace and Enter, and
+// Typed answers: "? ", a line of up to 255 characters with Backspace, Esc and Enter, and
 // "Redo from start" until the line reads as one number that fits the member.
 
 #include <cstdint>

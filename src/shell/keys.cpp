@@ -39,15 +39,17 @@ void GetKey() {
   state.keyText = LowerCase(ReadOneKey());
   state.keyCode = static_cast<uint8_t>(state.keyText.back());
   if (state.keyCode != 27) return;
+  QuitPrompt();
+  // An empty key is no answer to any question, so the caller simply asks again.
+  state.keyText.clear();
+}
+
+void QuitPrompt() {
   for (;;) {
     Locate(22, 10);
     Print(" Press y to leave this game or n not to");
     state.quitAnswer = LowerCase(ReadOneKey());
-    if (state.quitAnswer == "n") {
-      // An empty key is no answer to any question, so the caller simply asks again.
-      state.keyText.clear();
-      return;
-    }
+    if (state.quitAnswer == "n") return;
     if (state.quitAnswer == "y") Farewell();
   }
 }

@@ -10,6 +10,10 @@ namespace rw {
 // character in `keyCode`. Esc opens the quit prompt: n leaves `keyText` empty, y says farewell.
 void GetKey();
 
+// The quit prompt alone: " Press y to leave this game or n not to" at row 22, column 10, until
+// the key is y or n (kept in `quitAnswer`). y says farewell and never returns; n returns.
+void QuitPrompt();
+
 // True when `keyText` is one ordinary key among `keys` (given in lower case, as GetKey leaves
 // them). An extended key is two characters and a declined quit prompt leaves none, so neither
 // can answer a question.

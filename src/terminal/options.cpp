@@ -30,8 +30,14 @@ Any other option is ignored.
 
 Keys: a single-key question takes the key at once, without Enter, in either
 case. Numbers are typed and ended with Enter; Backspace takes back a character
-and Esc the whole line. Esc opens the quit prompt: y leaves the game, n goes
-back. F1 (or ;) repeats an instructions page. Ctrl-Z suspends, fg resumes.
+and Esc the whole line. F1 (or ;) repeats an instructions page. Ctrl-Z
+suspends, fg resumes.
+To leave: Esc opens the quit prompt at any question, typed numbers included
+(where part of a number is typed, the first Esc clears it: press Esc twice);
+y leaves the game, n goes back. Ctrl-C ends the game at once.
+
+Installed, a user starts the game as rigwain; root, whose PATH lacks the games
+folder, as /usr/games/rigwain (/usr/local/games/rigwain after make install).
 
 Files, in the game's own folder (beside the binary, or the data folder of its
 install prefix), whatever folder the game is started from:
@@ -43,7 +49,10 @@ install prefix), whatever folder the game is started from:
   *.wav        the sound cues, handed to the player
 
 Sound: at the first start the game asks which player to use, plays three test
-cues and saves the choice in rigwain.cfg. To choose again, delete rigwain.cfg.
+cues and saves the choice in rigwain.cfg. The three offered are stand-ins of
+ours that all play alike, through aplay, paplay or pw-play; with no sound card
+(or no such player) they are silent and the game keeps its normal pace. To
+choose again, delete rigwain.cfg.
 To use any other player, write its command on the file's first line (for
 example aplay -q): each cue runs that command with the WAV file as its last
 word. See rigwain(6) for more.

@@ -100,7 +100,8 @@ TEST(Options, HelpPrintsAShortUsageInAPipeAndExits) {
     EXPECT_EQ(help.out.rfind("Usage: rigwain", 0), 0u) << help.out;
     for (const char* topic :
          {"/D", "Esc", "Enter", "F1", "rigwain.cfg", "rigwain.txt", ".wav", "delete rigwain.cfg",
-          "rigwain(6)", "--record FILE", "--replay FILE"}) {
+          "rigwain(6)", "--record FILE", "--replay FILE", "press Esc twice", "Ctrl-C",
+          "/usr/games/rigwain", "all play alike", "no sound card"}) {
       EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
     }
     EXPECT_EQ(help.out.find('\x1b'), std::string::npos) << "no terminal sequence in a pipe";

@@ -97,6 +97,49 @@ TEST(Terminal, EscapeOpensTheQuitPromptAndYEndsTheGame) {
   ExpectTerminalGivenBack(tmux, "0");
 }
 
+// The typed questions leave as the key questions do: Esc on an empty line opens the prompt, and
+// on a typed line it clears the line first.
+TEST(Terminal, EscAtATypedQuestionOpensTheQuitPromptAndATypedLineNeedsItTwice) {
+  RIGWAIN_REQUIRE_TMUX();
+  Game game;
+  TmuxSession tmux(PlayThenShowModes(), game.Dir());
+  WaitForTheQuestion(tmux);
+  tmux.Type("n");
+  ASSERT_TRUE(tmux.WaitForText("Which type of cargo do you want ( 1, 2 or 3 )")) << tmux.Screen();
+  tmux.Type("1");
+  ASSERT_TRUE(tmux.WaitForTextAt(13, 61, "?")) << tmux.Screen();
+
+  // At the weight: Esc, the prompt, n, and the entry takes 40000 as if nothing had happened.
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForTextAt(22, 10, kQuitPrompt)) << tmux.Screen();
+  tmux.SendKeys({"n"});
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return tmux.Row(22).empty(); }, 10)) << tmux.Screen();
+  EXPECT_EQ(tmux.Display("#{cursor_y} #{cursor_x}"), "12 62") << "the cursor left the entry";
+  tmux.Type("40000");
+  ASSERT_TRUE(tmux.WaitForTextAt(13, 61, "? 40000")) << tmux.Screen();
+  tmux.SendKeys({"Enter"});
+  // Taken: the truck is loaded and the next question comes (a refused or a light load would
+  // have been asked again on row 15).
+  ASSERT_TRUE(tmux.WaitForText("Do you want replacements ( Y or N )?")) << tmux.Screen();
+  tmux.Type("n");
+  ASSERT_TRUE(tmux.WaitForText("Which route do you choose ( N, M or S )")) << tmux.Screen();
+  tmux.Type("m");
+  ASSERT_TRUE(tmux.WaitForText(" How fast do you wish to go ( 20 - 100 )")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitForTextAt(9, 43, "?")) << tmux.Screen();
+
+  // At the speed: 65, Esc clears it, a second Esc opens the prompt, and y leaves.
+  tmux.Type("65");
+  ASSERT_TRUE(tmux.WaitForTextAt(9, 43, "? 65")) << tmux.Screen();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return tmux.TextAt(9, 43, 4) == "?"; }, 10))
+      << tmux.Screen();
+  EXPECT_EQ(tmux.Row(22), "") << "one Esc on a typed line opens no prompt " << tmux.Screen();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForTextAt(22, 10, kQuitPrompt)) << tmux.Screen();
+  tmux.SendKeys({"y"});
+  ExpectTerminalGivenBack(tmux, "0");
+}
+
 struct WayOut {
   const char* name;
   int sig;

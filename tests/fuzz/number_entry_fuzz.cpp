@@ -3,7 +3,8 @@
 // is one number in the member's range is taken, with that value; any other line is answered
 // with a blank row, "Overflow" for a number too large, "Redo from start", and "? " again. The
 // screen echoes the line as typed, no line grows past 255 characters, and no conversion may
-// leave the member's range.
+// leave the member's range. Esc on an empty line opens the quit prompt: asked until y or n, y
+// ends the game through the farewell, n puts the screen back as it was and the line goes on.
 
 #include <cfloat>
 #include <cmath>
@@ -15,6 +16,7 @@
 
 #include "check.h"
 #include "shell/console.h"
+#include "shell/control.h"
 #include "shell/entry.h"
 #include "shell/machine.h"
 #include "shell/trip_state.h"
@@ -82,8 +84,14 @@ class FuzzHost : public rw::Host {
   void Present(const rw::ScreenImage& screen) override { shown_ = screen; }
 
   std::string ReadKey() override {
-    if (refused_) CheckRedo();
-    CheckEcho();
+    FUZZ_CHECK(!farewell);  // after y at the prompt the game ends and reads nothing more
+    if (prompting_) {
+      CheckPrompt();
+    } else {
+      if (declined_) CheckPutBack();
+      if (refused_) CheckRedo();
+      CheckEcho();
+    }
     if (keys_.empty()) throw OutOfKeys{};
     const size_t length = keys_[0] == '\0' && keys_.size() > 1 ? 2 : 1;
     const std::string key(keys_.substr(0, length));
@@ -104,10 +112,17 @@ class FuzzHost : public rw::Host {
 
   bool accepted = false;  // the model took a line: the entry must return now, with `value`
   double value = 0;
+  bool farewell = false;  // y at the quit prompt: the entry must end the game
 
  private:
   void Model(const std::string& key) {
     FUZZ_CHECK(!accepted);  // the entry asked for more after a line it had to take
+    declined_ = false;
+    if (prompting_) {
+      if (key == "y" || key == "Y") farewell = true;
+      if (key == "n" || key == "N") prompting_ = false, declined_ = true;
+      return;
+    }
     if (key.size() != 1) return;
     const unsigned char c = static_cast<unsigned char>(key[0]);
     if (c == 13) {
@@ -118,6 +133,9 @@ class FuzzHost : public rw::Host {
       line_.clear();
     } else if (c == 8) {
       if (!line_.empty()) line_.pop_back();
+    } else if (c == 27 && line_.empty()) {
+      prompting_ = true;
+      atEsc_ = shown_;
     } else if (c == 27) {
       line_.clear();
     } else if (c >= 32 && c < 127 && line_.size() < 255) {
@@ -134,6 +152,21 @@ class FuzzHost : public rw::Host {
       const int at = cursor - static_cast<int>(shown.size()) + static_cast<int>(i);
       FUZZ_CHECK(shown_.cells[at / rw::kCols][at % rw::kCols] == static_cast<char32_t>(shown[i]));
     }
+  }
+
+  // At the quit prompt: its text on row 22 from column 10, the cursor right after it.
+  void CheckPrompt() const {
+    static constexpr std::string_view kPrompt = " Press y to leave this game or n not to";
+    FUZZ_CHECK(shown_.cursorRow == 22 && shown_.cursorCol == 10 + static_cast<int>(kPrompt.size()));
+    for (size_t i = 0; i < kPrompt.size(); ++i) {
+      FUZZ_CHECK(shown_.cells[21][9 + i] == static_cast<char32_t>(kPrompt[i]));
+    }
+  }
+
+  // Declined: the screen and the cursor are as they were when Esc was pressed.
+  void CheckPutBack() const {
+    FUZZ_CHECK(shown_.cells == atEsc_.cells);
+    FUZZ_CHECK(shown_.cursorRow == atEsc_.cursorRow && shown_.cursorCol == atEsc_.cursorCol);
   }
 
   // The first key of the line after a refused one: the screen shows the refusal above "? ".
@@ -154,6 +187,9 @@ class FuzzHost : public rw::Host {
   std::string line_;
   bool refused_ = false;
   bool overflow_ = false;
+  bool prompting_ = false;
+  bool declined_ = false;
+  rw::ScreenImage atEsc_;
 };
 
 }  // namespace
@@ -166,6 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int col = 1 + data[2] % 80;
   FuzzHost host(std::string_view(reinterpret_cast<const char*>(data) + 3, size - 3), whole);
   rw::UseHost(host);
+  rw::XorshiftRandom random;  // the farewell draws its parting cues
+  rw::UseRandom(random);
   rw::state = rw::TripState{};
   rw::OpenChannel();
   rw::Cls();
@@ -184,6 +222,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const OutOfKeys&) {
     FUZZ_CHECK(!host.accepted);
+    FUZZ_CHECK(!host.farewell);
+  } catch (const rw::ProgramEnd& end) {
+    FUZZ_CHECK(host.farewell);
+    FUZZ_CHECK(end.status == 0);
   }
   // The reader alone, on the raw bytes as one line: it agrees with the independent reading
   // and never gives a value outside the member's range.

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "shell/console.h"
+#include "shell/trip_state.h"
 #include "support/scripted.h"
 
 namespace rw::testing {
@@ -115,6 +119,59 @@ TEST_F(EntryTest, BackspaceAndEscapeEditTheLine) {
   EnterNumber(12, 1, speed);
   EXPECT_EQ(speed, 6);
   EXPECT_EQ(Row(12), "? 6");
+}
+
+TEST_F(EntryTest, EscOnAnEmptyLineOpensTheQuitPromptAndNPutsEverythingBack) {
+  const std::string prompt = " Press y to leave this game or n not to";
+  Locate(22, 1);
+  Print("Row 22 holds text the prompt covers");
+  // Typed, then Esc: the line is cleared; Esc again on the empty line: the prompt.
+  host.Type("65");
+  host.PressEsc();
+  host.PressEsc();
+  host.Type("q");  // no answer: the prompt again
+  host.Type("n");
+  host.TypeLine("7");
+  std::vector<std::string> row22AtKeys;
+  host.beforeKey = [&] { row22AtKeys.push_back(RowText(22)); };
+  int16_t speed = 0;
+  EnterNumber(9, 43, speed);
+  EXPECT_EQ(speed, 7);
+  EXPECT_EQ(state.quitAnswer, "n");
+  EXPECT_EQ(RowText(9).substr(42), "? 7" + std::string(35, ' '));
+  EXPECT_EQ(Row(22), "Row 22 holds text the prompt covers");
+  // The keys 6, 5, Esc and Esc were read on the entry's row; q and n at the prompt; then the
+  // entry again as it was before the prompt.
+  ASSERT_EQ(row22AtKeys.size(), 8u);
+  for (size_t i : {4u, 5u}) EXPECT_EQ(row22AtKeys[i].substr(9, prompt.size()), prompt) << i;
+  for (size_t i : {0u, 3u, 6u, 7u}) EXPECT_EQ(row22AtKeys[i], RowText(22)) << i;
+  EXPECT_EQ(CursorRow(), 10);
+  EXPECT_EQ(ChannelColumn(), 0);
+}
+
+TEST_F(EntryTest, YesAtThePromptOfAnEntryEndsTheGameThroughTheFarewell) {
+  for (const bool text : {false, true}) {
+    Fresh();
+    random.draws = {0.0f, 0.5f};  // the farewell's two parting cues
+    host.PressEsc();
+    host.Type("y");
+    host.TypeLine("3");  // never read
+    const Ending ending = Run([text] {
+      std::string answer;
+      float count = 0;
+      if (text) {
+        EnterText(7, 30, answer);
+      } else {
+        EnterNumber(8, 15, count);
+      }
+    });
+    EXPECT_EQ(ending, Ending::kProgramEnd) << text;
+    ASSERT_FALSE(host.Cues().empty());
+    EXPECT_EQ(host.Cues().back(), "ttl");
+    EXPECT_EQ(RowText(22).substr(9, 39), " Press y to leave this game or n not to");
+    EXPECT_EQ(host.keys.size(), 2u);
+    ExpectDrawsUsedUp();
+  }
 }
 
 TEST_F(EntryTest, TypedLineStopsAt255Characters) {

@@ -85,12 +85,12 @@
     const keysShown = getComputedStyle(touchKeys).display !== "none";
     const keysBeside = keysShown && getComputedStyle(document.body).display === "grid";
     const keysHeight = keysShown && !keysBeside ? touchKeys.offsetHeight : 0;
-    const keysWidth = keysBeside ? touchKeys.offsetWidth + 8 : 0;
-    const linesUnder = [statusElement, replayElement, reportElement]
-      .reduce((sum, element) => sum + (element.hidden ? 0 : element.offsetHeight), 0);
+    const keysWidth = keysBeside ? touchKeys.offsetWidth + 6 : 0;
+    const under = keysBeside ? [statusElement, replayElement] : [statusElement, replayElement, reportElement];
+    const linesUnder = under.reduce((sum, element) => sum + (element.hidden ? 0 : element.offsetHeight), 0);
     const room = {
-      width: window.innerWidth - keysWidth - 8,
-      height: window.innerHeight - keysHeight - linesUnder - 16,
+      width: window.innerWidth - keysWidth - (keysBeside ? 4 : 8),
+      height: window.innerHeight - keysHeight - linesUnder - (keysBeside ? 8 : 16),
     };
     const probe = document.createElement("span");
     probe.textContent = "\u2550".repeat(COLS);
@@ -102,11 +102,25 @@
     const fromHeight = room.height / ROWS / LINE_PER_EM;
     // However small the screen, the console is never wider than it: no row is cut off.
     const lineHeight = Math.max(4, Math.floor(Math.min(fromWidth, fromHeight) * LINE_PER_EM));
+    setLine(lineHeight, widthPerEm);
+    // What the arithmetic cannot see (a line that wrapped, a font still on its way) may still
+    // push the page past the window: a line less until it fits.
+    for (let line = lineHeight - 1; line >= 4 && overflows(); line--) setLine(line, widthPerEm);
+  }
+
+  function setLine(lineHeight, widthPerEm) {
     const fontSize = lineHeight / LINE_PER_EM;
     consoleElement.style.fontSize = `${fontSize}px`;
     consoleElement.style.lineHeight = `${lineHeight}px`;
     cell = { width: fontSize * widthPerEm, height: lineHeight };
     placeCursor();
+  }
+
+  function overflows() {
+    const root = document.documentElement;
+    const box = screenElement.getBoundingClientRect();
+    return root.scrollWidth > root.clientWidth || box.left < 0 || box.right > root.clientWidth ||
+      box.top < 0 || box.bottom > window.innerHeight;
   }
 
   function present(text, row, col, visible) {
@@ -143,6 +157,7 @@
   let standingProblem = "";
 
   function tell(topic, text) {
+    if (standingProblem && topic !== "problem") return;
     if (text) {
       statusShown = text;
       statusTopic = topic;
@@ -484,13 +499,17 @@
     },
     noteMissing(name) {
       this.missing.add(name);
-      tell("cues", `Some of the game's sounds did not load (${[...this.missing].join(", ")}): ` +
-        "the game goes on without them. Reload the page to try again.");
+      const names = [...this.missing];
+      const which = names.length > 3 ? `${names.slice(0, 3).join(", ")} and ${names.length - 3} more`
+        : names.join(", ");
+      tell("cues", `Some of the game's sounds did not load (${which}): the game goes on without ` +
+        "them. Reload the page to try again.");
     },
     // Once the game starts, every cue is fetched one after another in the order the game will
     // want them, so that on a slow line each is here before it is played; a cue wanted sooner
     // is fetched at once, out of turn.
     fetchAhead(firstVisit) {
+      if (standingProblem) return;
       this.ahead = (firstVisit ? DIALOG_CUES : []).concat(CUE_ORDER, DIALOG_CUES);
       this.fetchNext();
     },
@@ -646,6 +665,16 @@
 
   // ---- Loading ------------------------------------------------------------------------------
 
+  async function fetchTheGame(imports) {
+    const response = await fetch("rigwain.wasm", { credentials: "same-origin" });
+    if (!response.ok) throw new Error(`rigwain.wasm: ${response.status}`);
+    try {
+      return await WebAssembly.instantiateStreaming(response.clone(), imports);
+    } catch {
+      return WebAssembly.instantiate(await response.arrayBuffer(), imports);
+    }
+  }
+
   // A key pressed before the game has arrived says so, rather than leave a still page.
   function sayWhileLoading() {
     setTimeout(() => {
@@ -723,6 +752,13 @@
   globalThis.Module = {
     print: () => {},
     printErr: (text) => console.warn(text),
+    // The game's own file, fetched here so that a download that fails is told, not lost in
+    // the console. A server that sends it under another type than application/wasm gets a
+    // second, slower try that does not need the type.
+    instantiateWasm: (imports, receive) => {
+      fetchTheGame(imports).then((result) => receive(result.instance), () => filesDidNotLoad("rigwain.wasm"));
+      return {};
+    },
     onAbort: (what) => {
       if (!record.readyAt) {
         filesDidNotLoad("rigwain.wasm");

@@ -128,7 +128,11 @@
       record.changedAt = performance.now();
       requestAnimationFrame(() => { record.paintedAt = performance.now(); });
     }
-    if (!record.titleAt && text.includes("\u2554\u2550")) record.titleAt = performance.now();
+    if (!record.titleAt && text.includes("\u2554\u2550")) {
+      record.titleAt = performance.now();
+      // The game has come and started: from now on the line is the cues'.
+      sound.fetchAhead(readStored("rigwain.cfg") === null);
+    }
     cursor = { row, col, visible };
     record.cursor = cursor;
     placeCursor();
@@ -350,7 +354,6 @@
       this.started = true;
       record.startedAt = performance.now();
       sound.unlock();
-      sound.fetchAhead(!replay && readStored("rigwain.cfg") === null);
       statusElement.textContent = standingProblem;
       sayWhileLoading();
       replayElement.hidden = true;

@@ -128,6 +128,22 @@ test("a page that cannot load the game says why under the console, and what to d
     assert.match(await screenText(tab), /could not be loaded/);
     await visit.close();
   }
+
+  // Slow to come: a key pressed meanwhile is told the game is on its way, and the title follows.
+  const visit = await session.browser.createBrowserContext();
+  const tab = await visit.newPage();
+  await tab.setRequestInterception(true);
+  tab.on("request", (request) => {
+    if (request.url().endsWith("/rigwain.wasm")) setTimeout(() => request.continue(), 2500);
+    else request.continue();
+  });
+  await tab.goto(session.server.url + "?D=1", { waitUntil: "load" });
+  await tab.keyboard.press("Enter");
+  await sleep(800);
+  assert.equal(await statusText(tab), "Loading the game\u2026");
+  await tab.waitForFunction(() => globalThis.rigwainPage.record.titleAt > 0, { timeout: 20000 });
+  assert.equal(await statusText(tab), "");
+  await visit.close();
 });
 
 test("the sound refused by the browser is said, and so is a full storage", async () => {

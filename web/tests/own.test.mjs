@@ -146,6 +146,22 @@ test("a page that cannot load the game says why under the console, and what to d
   await visit.close();
 });
 
+test("a server that sends the game under another type than application/wasm still starts it", async () => {
+  const visit = await session.browser.createBrowserContext();
+  const tab = await visit.newPage();
+  await tab.setRequestInterception(true);
+  const wasm = readFileSync(resolve(PAGE_DIR, "rigwain.wasm"));
+  tab.on("request", (request) => {
+    if (!request.url().endsWith("/rigwain.wasm")) return request.continue();
+    return request.respond({ status: 200, contentType: "application/octet-stream", body: wasm });
+  });
+  await tab.goto(session.server.url + "?D=1", { waitUntil: "load" });
+  await tab.keyboard.press("Enter");
+  await waitForQuestion(tab, MENU);
+  assert.equal(await statusText(tab), "");
+  await visit.close();
+});
+
 test("the sound refused by the browser is said, and so is a full storage", async () => {
   // A browser that keeps the page's sound suspended whatever is pressed.
   const context = await session.browser.createBrowserContext();

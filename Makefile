@@ -59,9 +59,12 @@ web:
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # The page played in headless chromium (Debian's chromium, puppeteer-core from npm).
+# A replay saved on the page is played by the terminal game too, so that is built as well.
 web-test: web
+	cmake --build $(BUILD) -j $(JOBS) --target rigwain
 	@test -d web/tests/node_modules || (cd web/tests && npm ci --no-audit --no-fund)
-	cd web/tests && RIGWAIN_PAGE_DIR=$(abspath $(BUILD)/web) node --test *.test.mjs
+	cd web/tests && RIGWAIN_PAGE_DIR=$(abspath $(BUILD)/web) \
+	  RIGWAIN_GAME=$(abspath $(BUILD)/game/rigwain) node --test *.test.mjs
 
 # A Release build of the game alone, installed stripped. CMake keeps the list of what it
 # installed in $(INSTALL_BUILD)/install_manifest.txt (paths under PREFIX, without DESTDIR),

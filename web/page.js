@@ -17,6 +17,8 @@
   const touchKeys = document.getElementById("touch-keys");
   const replayElement = document.getElementById("replay");
   const replayInput = document.getElementById("replay-file");
+  const reportElement = document.getElementById("report");
+  const saveReplayButton = document.getElementById("save-replay");
 
   // What a test or a curious player can read back: each cue started with its length, when
   // the last key came and the cells last changed, where the cursor is and whether the game is
@@ -34,6 +36,9 @@
     waiting: false,
     ended: false,
     refused: "",
+    // Each cue's wait for its file: when the game asked for it and when its sound was ready.
+    cueWaits: [],
+    tripUnderWay: false,
   };
 
   // ---- The console --------------------------------------------------------------------------
@@ -74,12 +79,18 @@
     cursorElement.style.height = `${thickness}px`;
   }
 
-  // The largest whole-pixel line that lets 25 rows and 80 columns fit the window.
+  // The largest whole-pixel line that lets 25 rows and 80 columns fit the window, beside the
+  // touch keys or under them, and over the lines under the console.
   function fitToWindow() {
-    const keysHeight = getComputedStyle(touchKeys).display === "none" ? 0 : touchKeys.offsetHeight;
+    const keysShown = getComputedStyle(touchKeys).display !== "none";
+    const keysBeside = keysShown && getComputedStyle(document.body).display === "grid";
+    const keysHeight = keysShown && !keysBeside ? touchKeys.offsetHeight : 0;
+    const keysWidth = keysBeside ? touchKeys.offsetWidth + 6 : 0;
+    const under = keysBeside ? [statusElement, replayElement] : [statusElement, replayElement, reportElement];
+    const linesUnder = under.reduce((sum, element) => sum + (element.hidden ? 0 : element.offsetHeight), 0);
     const room = {
-      width: window.innerWidth - 8,
-      height: window.innerHeight - keysHeight - statusElement.offsetHeight - 16,
+      width: window.innerWidth - keysWidth - (keysBeside ? 4 : 8),
+      height: window.innerHeight - keysHeight - linesUnder - (keysBeside ? 8 : 16),
     };
     const probe = document.createElement("span");
     probe.textContent = "\u2550".repeat(COLS);
@@ -89,7 +100,15 @@
     probe.remove();
     const fromWidth = room.width / COLS / widthPerEm;
     const fromHeight = room.height / ROWS / LINE_PER_EM;
-    const lineHeight = Math.max(8, Math.floor(Math.min(fromWidth, fromHeight) * LINE_PER_EM));
+    // However small the screen, the console is never wider than it: no row is cut off.
+    const lineHeight = Math.max(4, Math.floor(Math.min(fromWidth, fromHeight) * LINE_PER_EM));
+    setLine(lineHeight, widthPerEm);
+    // What the arithmetic cannot see (a line that wrapped, a font still on its way) may still
+    // push the page past the window: a line less until it fits.
+    for (let line = lineHeight - 1; line >= 4 && overflows(); line--) setLine(line, widthPerEm);
+  }
+
+  function setLine(lineHeight, widthPerEm) {
     const fontSize = lineHeight / LINE_PER_EM;
     consoleElement.style.fontSize = `${fontSize}px`;
     consoleElement.style.lineHeight = `${lineHeight}px`;
@@ -97,12 +116,23 @@
     placeCursor();
   }
 
+  function overflows() {
+    const root = document.documentElement;
+    const box = screenElement.getBoundingClientRect();
+    return root.scrollWidth > root.clientWidth || box.left < 0 || box.right > root.clientWidth ||
+      box.top < 0 || box.bottom > window.innerHeight;
+  }
+
   function present(text, row, col, visible) {
     if (showText(text)) {
       record.changedAt = performance.now();
       requestAnimationFrame(() => { record.paintedAt = performance.now(); });
     }
-    if (!record.titleAt && text.includes("\u2554\u2550")) record.titleAt = performance.now();
+    if (!record.titleAt && text.includes("\u2554\u2550")) {
+      record.titleAt = performance.now();
+      // The game has come and started: from now on the line is the cues'.
+      sound.fetchAhead(readStored("rigwain.cfg") === null);
+    }
     cursor = { row, col, visible };
     record.cursor = cursor;
     placeCursor();
@@ -119,6 +149,104 @@
     const rows = new Array(ROWS).fill("");
     lines.forEach((line, i) => { rows[11 + i] = centred(line); });
     showText(rows.join("\n"));
+  }
+
+  // ---- What the page tells the player -------------------------------------------------------
+
+  // One line under the console says what went wrong and what to do; each topic's line replaces
+  // the last, and is taken back only while it is still the one shown. A problem that keeps the
+  // game from running at all stays, whatever else is said.
+  let statusShown = "";
+  let statusTopic = "";
+  let standingProblem = "";
+
+  function tell(topic, text) {
+    if (standingProblem && topic !== "problem") return;
+    if (text) {
+      statusShown = text;
+      statusTopic = topic;
+      statusElement.textContent = text;
+    } else if (statusTopic === topic && statusElement.textContent === statusShown) {
+      statusShown = "";
+      statusTopic = "";
+      statusElement.textContent = standingProblem;
+    }
+  }
+
+  function cannotRun(text, consoleLines) {
+    standingProblem = text;
+    tell("problem", text);
+    showMessage(consoleLines);
+  }
+
+  // Opened from disk, a page may not fetch its own files: the game cannot load.
+  function folderOfThePage() {
+    return decodeURIComponent(window.location.pathname.replace(/[^/]*$/, "")) || "/";
+  }
+
+  function openedFromDisk() {
+    cannotRun(
+      "This page was opened as a file, and a browser lets such a page load nothing beside it: " +
+        "the game cannot start. Serve this folder with a web server and open the address it " +
+        `gives, for example:\npython3 -m http.server --directory ${folderOfThePage()} 8000\n` +
+        "then open http://localhost:8000/ in the browser.",
+      ["Rigwain", "", "This page must be served by a web server:", "see below how."]);
+  }
+
+  function filesDidNotLoad(what) {
+    if (window.location.protocol === "file:") {
+      openedFromDisk();
+      return;
+    }
+    cannotRun(
+      `The game's files did not load (${what}). Check the connection, then reload the page; ` +
+        "if it happens again, the site serving the page is missing them.",
+      ["Rigwain", "", "The game could not be loaded:", "see below why."]);
+  }
+
+  // ---- Held while the page is hidden --------------------------------------------------------
+
+  // A page out of sight holds still, as the terminal game does in a window too small to show
+  // it: no pause runs down, no cue starts and no key is taken, so two tabs never play over each
+  // other and a trip left in a background tab waits where it was.
+  const hold = {
+    shownWaiters: [],
+    hideWatchers: new Set(),
+    get hidden() { return document.visibilityState === "hidden"; },
+    // Settles at once while the page is seen, else when it is seen again.
+    shown() {
+      if (!this.hidden) return Promise.resolve();
+      return new Promise((resolve) => this.shownWaiters.push(resolve));
+    },
+    // Calls `watcher` when the page is hidden; returns what forgets it.
+    onHide(watcher) {
+      this.hideWatchers.add(watcher);
+      return () => this.hideWatchers.delete(watcher);
+    },
+    changed() {
+      if (this.hidden) {
+        for (const watcher of [...this.hideWatchers]) watcher();
+        this.hideWatchers.clear();
+      } else {
+        const waiters = this.shownWaiters;
+        this.shownWaiters = [];
+        for (const wake of waiters) wake();
+      }
+    },
+  };
+
+  // A pause of the game, counted in time the page is in view.
+  async function wait(seconds) {
+    let left = seconds * 1000;
+    while (left > 0) {
+      await hold.shown();
+      const start = performance.now();
+      await new Promise((resolve) => {
+        const forgetHide = hold.onHide(() => { clearTimeout(timer); resolve(); });
+        const timer = setTimeout(() => { forgetHide(); resolve(); }, left);
+      });
+      left -= performance.now() - start;
+    }
   }
 
   // ---- Keys ---------------------------------------------------------------------------------
@@ -152,18 +280,34 @@
   }
 
   // Whether a key comes within the time, the key left queued for the game to read: a replay
-  // playing hands over to the player the moment one is pressed.
-  function keyWaiting(seconds) {
-    if (keys.length) return Promise.resolve(true);
-    return new Promise((resolve) => {
-      const timer = setTimeout(() => { keyWatcher = null; resolve(false); }, seconds * 1000);
-      keyWatcher = () => { clearTimeout(timer); keyWatcher = null; resolve(true); };
-    });
+  // playing hands over to the player the moment one is pressed. Only time in view counts.
+  async function keyWaiting(seconds) {
+    let left = seconds * 1000;
+    for (;;) {
+      await hold.shown();
+      if (keys.length) return true;
+      if (left <= 0) return false;
+      const start = performance.now();
+      await new Promise((resolve) => {
+        const done = () => {
+          clearTimeout(timer);
+          forgetHide();
+          keyWatcher = null;
+          resolve();
+        };
+        const timer = setTimeout(done, left);
+        const forgetHide = hold.onHide(done);
+        keyWatcher = done;
+      });
+      left -= performance.now() - start;
+    }
   }
 
-  function nextKey() {
+  // A key typed before the page was hidden waits for the page to be seen again.
+  async function nextKey() {
+    await hold.shown();
     record.keysRead++;
-    if (keys.length) return Promise.resolve(keys.shift());
+    if (keys.length) return keys.shift();
     record.waiting = true;
     return new Promise((resolve) => { keyWaiter = resolve; });
   }
@@ -210,7 +354,8 @@
       this.started = true;
       record.startedAt = performance.now();
       sound.unlock();
-      statusElement.textContent = "";
+      statusElement.textContent = standingProblem;
+      sayWhileLoading();
       replayElement.hidden = true;
       this.resolve();
     },
@@ -294,38 +439,101 @@
 
   // ---- Sound --------------------------------------------------------------------------------
 
+  // The cues in the order a game first wants them: the player dialog's three (on a first
+  // visit), the title's, the trip setup's, the road's, the truck stop's, the police's, then the
+  // rarer sounds of the road.
+  const DIALOG_CUES = ["b19a", "horn", "cbb"];
+  const CUE_ORDER = [
+    "ttl", "load", "bell", "gas", "pay", "chngtire", "start", "rng", "rngww", "gsb", "stp",
+    "sir1", "sir2", "sir3", "getload", "spill", "badcool", "bsnore", "snore", "wake", "flt",
+    "bull", "bap", "hog", "horse", "b19", "rnghorn1", "rnghorn2", "rnghorn3", "chicken", "dog",
+    "lamb", "horn2", "carstop", "gas-can", "ssnore", "skid", "crash",
+  ];
+
   const sound = {
     context: null,
     cues: new Map(),
+    ahead: [],
+    fetching: false,
+    missing: new Set(),
     unlock() {
       const AudioContext = window.AudioContext || window.webkitAudioContext;
-      if (!AudioContext) return;
+      if (!AudioContext) {
+        tell("sound", "This browser cannot play sound: the game goes on without its cues.");
+        return;
+      }
       try {
         this.context = new AudioContext();
         this.context.resume().catch(() => {});
+        this.context.addEventListener("statechange", () => this.sayIfHeldBack());
+        // A browser that refuses the sound keeps the context suspended: the player is told
+        // after a moment, and the message goes once the sound plays.
+        setTimeout(() => this.sayIfHeldBack(), 1500);
       } catch {
         this.context = null;
+        tell("sound", "This browser would not start the page's sound: the game goes on without its cues.");
       }
+    },
+    sayIfHeldBack() {
+      if (!this.context) return;
+      const heldBack = this.context.state === "suspended" && !hold.hidden;
+      tell("sound", heldBack
+        ? "The browser is holding this page's sound back: press a key or tap the page to hear it."
+        : "");
     },
     // A browser may still hold the sound back after the first key; any later key lets it go.
     wake() {
       if (this.context && this.context.state === "suspended") this.context.resume().catch(() => {});
     },
-    // Each cue's file is fetched the first time it plays and kept for the rest of the visit.
+    // Each cue's file is fetched once and kept for the rest of the visit.
     load(name) {
       if (!this.cues.has(name)) {
         const loading = fetch(`sounds/${encodeURIComponent(name)}.wav`)
           .then((response) => (response.ok ? response.arrayBuffer() : null))
           .then((bytes) => (bytes && this.context ? this.context.decodeAudioData(bytes) : null))
-          .catch(() => null);
+          .catch(() => null)
+          .then((buffer) => {
+            if (!buffer && this.context) this.noteMissing(name);
+            return buffer;
+          });
         this.cues.set(name, loading);
       }
       return this.cues.get(name);
     },
+    noteMissing(name) {
+      this.missing.add(name);
+      const names = [...this.missing];
+      const which = names.length > 3 ? `${names.slice(0, 3).join(", ")} and ${names.length - 3} more`
+        : names.join(", ");
+      tell("cues", `Some of the game's sounds did not load (${which}): the game goes on without ` +
+        "them. Reload the page to try again.");
+    },
+    // Once the game starts, every cue is fetched one after another in the order the game will
+    // want them, so that on a slow line each is here before it is played; a cue wanted sooner
+    // is fetched at once, out of turn.
+    fetchAhead(firstVisit) {
+      if (standingProblem) return;
+      this.ahead = (firstVisit ? DIALOG_CUES : []).concat(CUE_ORDER, DIALOG_CUES);
+      this.fetchNext();
+    },
+    fetchNext() {
+      if (this.fetching) return;
+      const name = this.ahead.find((cue) => !this.cues.has(cue));
+      if (!name) return;
+      this.fetching = true;
+      this.load(name).then(() => {
+        this.fetching = false;
+        this.fetchNext();
+      });
+    },
     async play(name) {
+      const asked = performance.now();
       const buffer = await this.load(name);
+      record.cueWaits.push({ name, ms: performance.now() - asked });
       // A cue that cannot be had is not heard, and the game goes on.
       if (!buffer) return;
+      // Out of sight, no cue starts.
+      await hold.shown();
       const cue = { name, seconds: buffer.duration, at: performance.now(), heard: false };
       record.cues.push(cue);
       await new Promise((resolve) => {
@@ -418,7 +626,11 @@
       window.localStorage.setItem(STORAGE_PREFIX + name, bytesToStored(bytes));
       return true;
     } catch {
-      return false;  // full or switched off: the game says so and plays on
+      // Full or switched off: the game says so in its own words and plays on; the page says
+      // what it means here.
+      tell("storage", "This browser keeps nothing for this page (its storage is off or full): " +
+        "the sound player you chose holds until the page is closed, and the next visit asks again.");
+      return false;
     }
   }
 
@@ -444,6 +656,74 @@
     window.addEventListener("pointerdown", again);
   }
 
+  // ---- Leaving mid-trip --------------------------------------------------------------------
+
+  // A reload, a closed tab or Back would throw the trip away: the browser asks first, from the
+  // first speed question until the trip is settled, and never once the game has ended.
+  function warnBeforeLeavingATrip(event) {
+    if (!record.tripUnderWay || record.ended) return;
+    event.preventDefault();
+    event.returnValue = "";
+  }
+
+  // ---- Loading ------------------------------------------------------------------------------
+
+  async function fetchTheGame(imports) {
+    const response = await fetch("rigwain.wasm", { credentials: "same-origin" });
+    if (!response.ok) throw new Error(`rigwain.wasm: ${response.status}`);
+    try {
+      return await WebAssembly.instantiateStreaming(response.clone(), imports);
+    } catch {
+      return WebAssembly.instantiate(await response.arrayBuffer(), imports);
+    }
+  }
+
+  // A key pressed before the game has arrived says so, rather than leave a still page.
+  function sayWhileLoading() {
+    setTimeout(() => {
+      if (!record.readyAt && !standingProblem) tell("loading", "Loading the game\u2026");
+    }, 300);
+  }
+
+  // ---- A replay of the game so far, for a bug report ---------------------------------------
+
+
+  let recordingPath = "";
+
+  function keepRecording(path) {
+    recordingPath = path;
+    reportElement.hidden = false;
+  }
+
+  function replayFileName() {
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, "0");
+    return `rigwain-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}-` +
+      `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}.rwr`;
+  }
+
+  // The file as the game has written it so far: every seed and key, and the files it read.
+  function saveReplay() {
+    let bytes;
+    try {
+      bytes = globalThis.Module.FS.readFile(recordingPath);
+    } catch {
+      tell("report", "The replay of this game could not be read back; nothing was saved.");
+      return;
+    }
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    link.download = replayFileName();
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    tell("report", `Saved ${link.download} (${bytes.length} bytes) to your downloads: attach it ` +
+      "to your report as it is, with a word on what looked wrong. It plays your game again, key " +
+      "for key, up to this screen.");
+    consoleElement.focus();
+  }
+
   // ---- Wiring -------------------------------------------------------------------------------
 
   globalThis.rigwainPage = {
@@ -456,8 +736,12 @@
     saveFile,
     awaitStart: () => {
       record.readyAt = performance.now();
+      tell("loading", "");
       return starter.promise;
     },
+    wait,
+    tripUnderWay: (underWay) => { record.tripUnderWay = underWay; },
+    keepRecording,
     gameOver,
     keyWaiting,
     replaySize,
@@ -471,10 +755,33 @@
   globalThis.Module = {
     print: () => {},
     printErr: (text) => console.warn(text),
-    onAbort: () => showMessage(["Rigwain could not run in this browser."]),
+    // The game's own file, fetched here so that a download that fails is told, not lost in
+    // the console. A server that sends it under another type than application/wasm gets a
+    // second, slower try that does not need the type.
+    instantiateWasm: (imports, receive) => {
+      fetchTheGame(imports).then((result) => receive(result.instance), () => filesDidNotLoad("rigwain.wasm"));
+      return {};
+    },
+    onAbort: (what) => {
+      if (!record.readyAt) {
+        filesDidNotLoad("rigwain.wasm");
+      } else {
+        cannotRun(`Rigwain stopped (${what}). Reload the page to play again.`,
+          ["Rigwain could not run in this browser."]);
+      }
+    },
   };
 
   showMessage(["Rigwain", "", "Press a key or tap to start"]);
+  if (window.location.protocol === "file:") openedFromDisk();
+  const gameScript = document.querySelector('script[src="rigwain.js"]');
+  if (gameScript) gameScript.addEventListener("error", () => filesDidNotLoad("rigwain.js"));
+  document.addEventListener("visibilitychange", () => {
+    hold.changed();
+    sound.sayIfHeldBack();
+  });
+  window.addEventListener("beforeunload", warnBeforeLeavingATrip);
+  saveReplayButton.addEventListener("click", saveReplay);
   window.addEventListener("keydown", onKeyDown);
   window.addEventListener("pointerdown", onPointerDown);
   touchKeys.addEventListener("pointerdown", onTouchKey);
@@ -482,6 +789,16 @@
   window.addEventListener("drop", onDrop);
   replayInput.addEventListener("change", onReplayChosen);
   window.addEventListener("resize", fitToWindow);
+  // A touch screen gets its keys from the first load, so the console is sized around them
+  // at once; a touch on any other screen brings them too.
+  if (window.matchMedia("(hover: none) and (pointer: coarse)").matches) {
+    document.body.classList.add("touch");
+  }
+  // A line under the console that comes, goes or grows takes room from it.
+  if (window.ResizeObserver) {
+    const lines = new ResizeObserver(() => fitToWindow());
+    for (const element of [statusElement, replayElement, reportElement]) lines.observe(element);
+  }
   fitToWindow();
   document.fonts.load(`16px "DejaVu Sans Mono Page"`).then(fitToWindow, () => {});
 })();

@@ -19,7 +19,7 @@ EM_ASYNC_JS(int, page_next_key, (char* name, int size), {
   return key.mods;
 });
 EM_ASYNC_JS(void, page_wait, (double seconds), {
-  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  await globalThis.rigwainPage.wait(seconds);
 });
 EM_ASYNC_JS(void, page_play, (const char* cue), {
   await globalThis.rigwainPage.play(UTF8ToString(cue));
@@ -61,6 +61,12 @@ EM_JS(void, page_refuse_replay, (const char* line), {
 EM_ASYNC_JS(void, page_stop_replay, (const char* line), {
   await globalThis.rigwainPage.stopReplay(UTF8ToString(line));
 });
+EM_JS(void, page_trip_under_way, (int underWay), {
+  globalThis.rigwainPage.tripUnderWay(underWay !== 0);
+});
+EM_JS(void, page_keep_recording, (const char* path), {
+  globalThis.rigwainPage.keepRecording(UTF8ToString(path));
+});
 // clang-format on
 
 namespace rw {
@@ -75,7 +81,19 @@ bool IsKeptInStorage(const std::string& name) { return name == "rigwain.cfg"; }
 void BrowserHost::Present(const ScreenImage& screen) {
   const std::string text = ConsoleText(screen);
   page_present(text.c_str(), screen.cursorRow, screen.cursorCol, screen.cursorVisible ? 1 : 0);
+  TellWhetherATripIsUnderWay();
 }
+
+// Told only when it changes: the page asks before it is left while a trip would be lost.
+void BrowserHost::TellWhetherATripIsUnderWay() {
+  if (!tripUnderWay_) return;
+  const bool underWay = tripUnderWay_();
+  if (underWay == toldUnderWay_) return;
+  toldUnderWay_ = underWay;
+  page_trip_under_way(underWay ? 1 : 0);
+}
+
+void BrowserHost::KeepRecording(const std::string& path) { page_keep_recording(path.c_str()); }
 
 std::string BrowserHost::ReadKey() {
   char name[32] = {};

@@ -5,6 +5,7 @@
 // browser back its thread, so a page at a question uses no CPU.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,8 +50,19 @@ class BrowserHost : public Host {
   // The command tail the game reads in place of the address's, for a replay's own pace.
   void UseCommandTail(std::string tail) { tail_ = std::move(tail); }
 
+  // Whether a trip is under way, asked at every screen: leaving the page then loses it, so
+  // the page asks first. The host knows nothing of the game; its main does.
+  void WatchTrip(std::function<bool()> underWay) { tripUnderWay_ = std::move(underWay); }
+  // The replay of this game is being written to `path` in the page's own file system: the
+  // page's "Save a replay" hands that file to the player.
+  void KeepRecording(const std::string& path);
+
  private:
+  void TellWhetherATripIsUnderWay();
+
   std::optional<std::string> tail_;
+  std::function<bool()> tripUnderWay_;
+  bool toldUnderWay_ = false;
 };
 
 }  // namespace rw

@@ -11,6 +11,7 @@
 #include "replay/replay_file.h"
 #include "replay/replay_host.h"
 #include "shell/machine.h"
+#include "shell/trip_state.h"
 #include "sound/player_file.h"
 #include "sound/sound.h"
 #include "start/startup.h"
@@ -29,17 +30,37 @@ rw::ReplayHost::CommandLines PageCues(rw::Host& page) {
   };
 }
 
+// From the first speed question until the trip is settled: the road's conditions are first
+// read out just before that question, and the settlement begins once the odometer is past New
+// York. Before it there is nothing to lose but a choice of cargo; after it, nothing at all.
+bool TripUnderWay() {
+  return !rw::state.fatigueText.empty() &&
+         rw::state.odometer <= rw::state.routeMiles[rw::state.route];
+}
+
+// The player's own game is written down as the terminal's --record writes it, into the page's
+// own file system, so the page can hand the player a replay of the game so far for a report.
+rw::Host& Recorded(rw::BrowserHost& page) {
+  static const char* const kPath = "/rigwain.rwr";
+  const int fd = rw::OpenRecordFile(kPath);
+  if (fd < 0) return page;
+  static rw::RecordingHost recorder(page, fd);
+  page.KeepRecording(kPath);
+  return recorder;
+}
+
 }  // namespace
 
 int main() {
   static rw::BrowserHost host;
   static rw::XorshiftRandom random;
   rw::UseRandom(random);
+  host.WatchTrip(TripUnderWay);
   for (;;) {
     host.AwaitStart();
     std::optional<rw::BrowserHost::ReplayStart> file = host.TakeReplay();
     if (!file) {
-      rw::UseHost(host);
+      rw::UseHost(Recorded(host));
       rw::RunGame();
       break;
     }

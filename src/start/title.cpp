@@ -151,7 +151,7 @@ void DrawCredits() {
   Locate(18, 29);
   Print("╔═╝  written in C++  ╚═╗");
   Locate(19, 29);
-  Print("║ on any Unix terminal ║");
+  Print("║ for any text console ║");
   Locate(20, 29);
   Print("╚" + Repeat("═", 22) + "╝");
 }

@@ -13,6 +13,7 @@ const TYPES = {
   ".wasm": "application/wasm",
   ".wav": "audio/wav",
   ".ttf": "font/ttf",
+  ".woff2": "font/woff2",
   ".svg": "image/svg+xml",
   ".txt": "text/plain; charset=utf-8",
 };

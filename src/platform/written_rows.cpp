@@ -5,6 +5,18 @@
 #include "platform/utf8.h"
 
 namespace rw {
+namespace {
+
+bool IsBoxLine(char32_t c) { return c >= 0x2500 && c <= 0x257F; }
+
+bool SaysAnything(const std::array<char32_t, kCols>& cells) {
+  for (const char32_t c : cells) {
+    if (c != U' ' && !IsBoxLine(c)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 WrittenSinceWait WrittenRows::Take(const ScreenImage& screen) {
   WrittenSinceWait written;
@@ -12,11 +24,12 @@ WrittenSinceWait WrittenRows::Take(const ScreenImage& screen) {
   if (screen.writes < seenWrites_) seenWrites_ = 0;
   if (screen.typedCount < seenTyped_) seenTyped_ = 0;
   for (int row = 0; row < kRows; ++row) {
-    if (screen.rowWrittenAt[row] <= seenWrites_) continue;
+    if (screen.rowWrittenAt[row] <= seenWrites_ || !SaysAnything(screen.cells[row])) continue;
     std::string text;
     for (const char32_t cell : screen.cells[row]) AppendUtf8(text, cell);
     text.erase(text.find_last_not_of(' ') + 1);
-    if (!text.empty()) written.rows.push_back(std::move(text));
+    written.rows.push_back(std::move(text));
+    written.rowNumbers.push_back(row + 1);
   }
   seenWrites_ = screen.writes;
   const std::uint64_t fresh = screen.typedCount - seenTyped_;

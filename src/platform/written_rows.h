@@ -14,8 +14,10 @@ namespace rw {
 
 struct WrittenSinceWait {
   // The rows the game wrote, top to bottom, each whole (what the row shows, not just what was
-  // written into it) with its trailing blanks dropped; rows left blank are not among them.
+  // written into it) with its trailing blanks dropped. Rows left blank, and rows of nothing
+  // but box lines (a frame's top or bottom: no word in them), are not among them.
   std::vector<std::string> rows;
+  std::vector<int> rowNumbers;  // where each of them is, 1 to 25
   // The keys echoed by a number entry meanwhile ('\b' takes one back, '\r' ends the line):
   // they are said as keys, not as the row they land in, so the question is not read again.
   std::string typed;

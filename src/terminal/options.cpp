@@ -67,6 +67,10 @@ Options ReadOptions(int argc, char** argv) {
       (record ? options.record : options.replay) = argv[++i];
       continue;
     }
+    if (std::strcmp(argv[i], "--plain") == 0) {
+      options.plain = true;
+      continue;
+    }
     if (!options.tail.empty()) options.tail += ' ';
     options.tail += argv[i];
   }

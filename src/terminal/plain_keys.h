@@ -24,6 +24,8 @@ class PlainKeyReader {
   bool HasKey();
   // True when no key is held and none will come.
   bool Ended();
+  // Whether the input has ended, keys still held or not.
+  bool InputEnded() const { return ended_; }
 
   // The key last taken went into a typed line (the game echoed it): an Enter after it ends
   // that line, and is a key.

@@ -67,6 +67,13 @@ TEST_F(WrittenRowsTest, EachWaitReportsTheRowsWrittenSinceTheLastWholeAndTheType
           PrintLine();
         }},
        {{{"old", "kept"}, ""}, {{}, ""}}},
+      {"a frame's rows of box lines alone say nothing; its sides are kept with the words",
+       {[] {
+         Fill(2, "\u2554\u2550\u2550\u2550\u2557");
+         Fill(3, "\u2551 A \u2551");
+         Fill(4, "\u255a\u2550\u2550\u2550\u255d");
+       }},
+       {{{"\u2551 A \u2551"}, ""}}},
       {"a cleared screen forgets what was written before the clear",
        {[] {
          Fill(1, "gone before anyone saw it");

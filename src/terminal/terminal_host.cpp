@@ -126,7 +126,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(std::string commandTail, bool p
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs(
         "rigwain: the game needs a terminal: start it with its standard input and output on a "
-        "terminal window.\n",
+        "terminal window, or as lines of text with --plain.\n",
         stderr);
     std::exit(2);
   }
@@ -136,7 +136,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(std::string commandTail, bool p
   if (!CanDrawOn(termName, type)) {
     std::fprintf(stderr,
                  "rigwain: this terminal (TERM=%s) cannot place the cursor: start the game in a "
-                 "terminal window such as xterm.\n",
+                 "terminal window such as xterm, or as lines of text with --plain.\n",
                  termName.c_str());
     std::exit(2);
   }

@@ -34,16 +34,20 @@
     waiting: false,
     ended: false,
     refused: "",
+    captions: [],  // each cue's caption as it started
   };
 
   // ---- The console --------------------------------------------------------------------------
 
+  // One element a row, its line end inside it, so the console is 25 nodes and no more; a blank
+  // row is hidden from screen readers, which have nothing to say of it.
   const rowElements = [];
   for (let row = 0; row < ROWS; row++) {
     const span = document.createElement("span");
+    span.setAttribute("aria-hidden", "true");
+    if (row < ROWS - 1) span.textContent = "\n";
     rowElements.push(span);
     consoleElement.append(span);
-    if (row < ROWS - 1) consoleElement.append("\n");
   }
   let shownRows = new Array(ROWS).fill("");
   let cell = { width: 0, height: 0 };
@@ -56,7 +60,12 @@
       const line = rows[row] ?? "";
       if (line !== shownRows[row]) {
         // Only changed rows are touched, so a selection elsewhere on the screen survives.
-        rowElements[row].textContent = line;
+        rowElements[row].textContent = row < ROWS - 1 ? `${line}\n` : line;
+        if (line.trim() === "") {
+          rowElements[row].setAttribute("aria-hidden", "true");
+        } else {
+          rowElements[row].removeAttribute("aria-hidden");
+        }
         changed = true;
       }
     }
@@ -79,7 +88,8 @@
     const keysHeight = getComputedStyle(touchKeys).display === "none" ? 0 : touchKeys.offsetHeight;
     const room = {
       width: window.innerWidth - 8,
-      height: window.innerHeight - keysHeight - statusElement.offsetHeight - 16,
+      height: window.innerHeight - keysHeight - statusElement.offsetHeight - 16 -
+        (document.getElementById("captions")?.offsetHeight ?? 0),
     };
     const probe = document.createElement("span");
     probe.textContent = "\u2550".repeat(COLS);
@@ -97,7 +107,7 @@
     placeCursor();
   }
 
-  function present(text, row, col, visible) {
+  function present(text, row, col, visible, said = "") {
     if (showText(text)) {
       record.changedAt = performance.now();
       requestAnimationFrame(() => { record.paintedAt = performance.now(); });
@@ -106,6 +116,7 @@
     cursor = { row, col, visible };
     record.cursor = cursor;
     placeCursor();
+    reader.say(said);
   }
 
   // Padded to the whole width, as the game's own rows are: a shorter row would let the console
@@ -120,6 +131,39 @@
     lines.forEach((line, i) => { rows[11 + i] = centred(line); });
     showText(rows.join("\n"));
   }
+
+  // ---- Every reader: the live region, the captions, the title -------------------------------
+
+  // At each wait the rows the game wrote since the last one are read out, one paragraph a row,
+  // so each question is said once, with its text; the typed keys are not (the screen reader
+  // says each key as it is typed). Each wait's rows come as one new block, which a screen
+  // reader reads even when the text is the same as the last (the speed question every hour);
+  // the oldest blocks go, unread.
+  const spokenElement = document.getElementById("spoken");
+  const captionsElement = document.getElementById("captions");
+  const SPOKEN_KEPT = 4;
+  const reader = {
+    say(said) {
+      if (!said || !spokenElement) return;
+      const block = document.createElement("div");
+      for (const line of said.split("\n")) {
+        const paragraph = document.createElement("p");
+        paragraph.textContent = line.trim();
+        block.append(paragraph);
+      }
+      spokenElement.append(block);
+      while (spokenElement.childElementCount > SPOKEN_KEPT) spokenElement.firstElementChild.remove();
+      // The tab says where the game stands: the last row written is mostly the question asked.
+      const last = said.split("\n").pop().trim().replace(/\s+/g, " ");
+      if (last) document.title = `Rigwain: ${last.length > 70 ? `${last.slice(0, 69)}\u2026` : last}`;
+    },
+    // What a cue sounds like, shown from its start, for a player who cannot hear it.
+    caption(words) {
+      record.captions.push({ words, at: performance.now() });
+      if (!captionsElement || !words) return;
+      captionsElement.textContent = `[sound: ${words}]`;
+    },
+  };
 
   // ---- Keys ---------------------------------------------------------------------------------
 
@@ -449,7 +493,10 @@
   globalThis.rigwainPage = {
     present,
     nextKey,
-    play: (name) => sound.play(name),
+    play: (name, caption) => {
+      reader.caption(caption);
+      return sound.play(name);
+    },
     commandTail,
     readFile,
     takeFile,

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/host.h"
+#include "platform/written_rows.h"
 
 namespace rw {
 
@@ -51,6 +52,7 @@ class BrowserHost : public Host {
 
  private:
   std::optional<std::string> tail_;
+  WrittenRows written_;  // what the page's live region reads out at each wait
 };
 
 }  // namespace rw

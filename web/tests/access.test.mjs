@@ -103,7 +103,8 @@ test("each question is said once within 2 s of its asking, the typed weight is n
   for (const question of [INSTRUCTIONS, CARGO, POUNDS]) {
     const said = saidOf(seen, question);
     assert.equal(said.count, 1, `"${question}" said ${said.count} times`);
-    assert.ok(said.after >= 0 && said.after < 2000, `"${question}" said ${said.after} ms after it showed`);
+    // Said in the same task that shows it: the observers hear of both at once, either first.
+    assert.ok(said.after > -5 && said.after < 2000, `"${question}" said ${said.after} ms after it showed`);
   }
   // A screen's rows are said together, each its own paragraph, trailing blanks dropped.
   const cargoScreen = seen.spoken.find((entry) => entry.text.includes(CARGO));

@@ -77,7 +77,8 @@ bool IsKeptInStorage(const std::string& name) { return name == "rigwain.cfg"; }
 void BrowserHost::Present(const ScreenImage& screen) {
   const std::string text = ConsoleText(screen);
   std::string said;
-  for (const std::string& row : written_.Take(screen).rows) said += (said.empty() ? "" : "\n") + row;
+  for (const std::string& row : written_.Take(screen).rows)
+    said += (said.empty() ? "" : "\n") + row;
   page_present(text.c_str(), screen.cursorRow, screen.cursorCol, screen.cursorVisible ? 1 : 0,
                said.c_str());
 }

@@ -337,8 +337,7 @@ bool TerminalHost::Pump(std::optional<double> seconds, int alsoFd) {
   }
   // A pipe's bytes stay in the pipe until the game wants a key, so no type-ahead is lost, and
   // once it has ended it is not watched again (it would always be ready).
-  const bool keyboardWatched =
-      !KeysFromPipe() || (readingKeys_ && !pipeKeys_.InputEnded());
+  const bool keyboardWatched = !KeysFromPipe() || (readingKeys_ && !pipeKeys_.InputEnded());
   pollfd watch[3] = {{keyboardWatched ? link_.inFd : -1, POLLIN, 0},
                      {wakeReadFd_, POLLIN, 0},
                      {alsoFd, POLLIN, 0}};

@@ -59,7 +59,8 @@ class LineBot {
       return Asked("gallons", std::to_string(std::max(0, 195 - fuelAtStop_)) + "\n");
     if (has("Do you want to buy a tire")) return Asked("tire", "y\n");
     if (has("( N or R )")) return Asked("tire kind", "n\n");
-    if (has("Do you want to get some sleep")) return Asked("sleep", sinceSleep_ >= 13 ? "y\n" : "n\n");
+    if (has("Do you want to get some sleep"))
+      return Asked("sleep", sinceSleep_ >= 13 ? "y\n" : "n\n");
     if (has("How many hours of rest")) {
       sinceSleep_ = 0;
       return Asked("rest", "8\n");
@@ -156,7 +157,8 @@ TEST(PlainMode, ABotThatReadsOnlyThePlainLinesDrivesAWholeTripToNewYorkThroughPi
     }
   }
   ASSERT_TRUE(bot.arrived) << "the trip never came to New York:\n"
-                           << transcript.substr(transcript.size() > 3000 ? transcript.size() - 3000 : 0);
+                           << transcript.substr(transcript.size() > 3000 ? transcript.size() - 3000
+                                                                         : 0);
   // The end of the input ends the game as a lost terminal does, its output written whole.
   close(piped.in);
   for (;;) {
@@ -206,13 +208,13 @@ TEST(PlainMode, ABotThatReadsOnlyThePlainLinesDrivesAWholeTripToNewYorkThroughPi
 // comes back as it was.
 TEST(PlainMode, InARealTerminalKeysAreTakenSinglyAndTheTypedWeightDoesNotRepeatItsQuestion) {
   RIGWAIN_REQUIRE_TMUX();
-  for (const char* how : {"env TERM=dumb LC_ALL=C.UTF-8 ./rigwain /D1",
-                          "env LC_ALL=C.UTF-8 ./rigwain --plain /D1"}) {
+  for (const char* how :
+       {"env TERM=dumb LC_ALL=C.UTF-8 ./rigwain /D1", "env LC_ALL=C.UTF-8 ./rigwain --plain /D1"}) {
     SCOPED_TRACE(how);
     Game game;
-    TmuxSession tmux(std::string("sh -c '") + how +
-                         " | tee transcript.txt'; echo STATUS=$?; stty -a; sleep 600",
-                     game.Dir());
+    TmuxSession tmux(
+        std::string("sh -c '") + how + " | tee transcript.txt'; echo STATUS=$?; stty -a; sleep 600",
+        game.Dir());
     ASSERT_TRUE(tmux.WaitForText("Would you like to read the instructions ( Y or N )", 30))
         << tmux.Screen();
     tmux.Type("n");

@@ -58,9 +58,9 @@ TEST_F(WrittenRowsTest, EachWaitReportsTheRowsWrittenSinceTheLastWholeAndTheType
        {{{"How fast?"}, ""}, {{"How fast?"}, ""}, {{}, ""}}},
       {"a row written blank is not reported; the cursor moving writes nothing",
        {[] {
-         Fill(4, "old");
-         Fill(6, "kept");
-       },
+          Fill(4, "old");
+          Fill(6, "kept");
+        },
         [] {
           Fill(4, "   ");
           Locate(6, 1);
@@ -83,9 +83,9 @@ TEST_F(WrittenRowsTest, EachWaitReportsTheRowsWrittenSinceTheLastWholeAndTheType
        {{{"the new screen"}, ""}}},
       {"the echo of a number entry is reported as the keys, not as its row",
        {[] {
-         Fill(12, "Pounds");
-         Print("? ");
-       },
+          Fill(12, "Pounds");
+          Print("? ");
+        },
         [] {
           EchoTyped('4');
           EchoTyped('1');

@@ -387,8 +387,8 @@ TEST_F(TerminalHostTest, RefusesATerminalThatCannotPlaceTheCursor) {
   fs::create_directories(terminfo);
   std::ofstream(terminfo / "blind.src")
       << "rigwain-blind|a terminal that cannot place the cursor,\n\tclear=\\E[H\\E[2J,\n";
-  const std::string compile = "tic -o '" + terminfo.string() + "' '" +
-                              (terminfo / "blind.src").string() + "' 2>&1";
+  const std::string compile =
+      "tic -o '" + terminfo.string() + "' '" + (terminfo / "blind.src").string() + "' 2>&1";
   ASSERT_EQ(std::system(compile.c_str()), 0) << "tic (from ncurses-bin) could not compile";
   Pty pty;
   int errors[2];

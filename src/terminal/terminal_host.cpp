@@ -433,11 +433,11 @@ std::string TerminalHost::ReadKey() {
 // seen as the player's do.
 bool TerminalHost::KeyWaiting(double seconds) {
   const double end = MonotonicSeconds() + seconds;
-  // A pipe that has ended hands over too: the game then ends as at the end of any input.
+  // The end of a pipe is no key pressed: a replay watched through one plays to its end.
   readingKeys_ = KeysFromPipe();
   for (;;) {
     HoldWhileTooSmall();
-    if (KeysFromPipe() ? pipeKeys_.HasKey() || pipeKeys_.Ended() : !typed_.empty()) {
+    if (KeysFromPipe() ? pipeKeys_.HasKey() : !typed_.empty()) {
       readingKeys_ = false;
       return true;
     }

@@ -163,6 +163,14 @@
       if (!captionsElement || !words) return;
       captionsElement.textContent = `[sound: ${words}]`;
     },
+    // The caption stays once its cue has ended, dimmed, until the next cue's replaces it.
+    async captioned(words, play) {
+      this.caption(words);
+      const shown = captionsElement?.firstChild;
+      captionsElement?.classList.remove("ended");
+      await play();
+      if (captionsElement && captionsElement.firstChild === shown) captionsElement.classList.add("ended");
+    },
   };
 
   // ---- Keys ---------------------------------------------------------------------------------
@@ -493,10 +501,7 @@
   globalThis.rigwainPage = {
     present,
     nextKey,
-    play: (name, caption) => {
-      reader.caption(caption);
-      return sound.play(name);
-    },
+    play: (name, caption) => reader.captioned(caption, () => sound.play(name)),
     commandTail,
     readFile,
     takeFile,

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     Refuse(std::string("cannot write the replay ") + options.record + ": " + std::strerror(errno));
   }
 
-  auto terminal = rw::TerminalHost::Open(options.tail);
+  auto terminal = rw::TerminalHost::Open(options.tail, options.plain);
   rw::EnterGameFolder(argv[0]);
   rw::Host* host = terminal.get();
   std::unique_ptr<rw::ReplayHost> player;

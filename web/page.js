@@ -39,16 +39,20 @@
     // Each cue's wait for its file: when the game asked for it and when its sound was ready.
     cueWaits: [],
     tripUnderWay: false,
+    captions: [],  // each cue's caption as it started
   };
 
   // ---- The console --------------------------------------------------------------------------
 
+  // One element a row, its line end inside it, so the console is 25 nodes and no more; a blank
+  // row is hidden from screen readers, which have nothing to say of it.
   const rowElements = [];
   for (let row = 0; row < ROWS; row++) {
     const span = document.createElement("span");
+    span.setAttribute("aria-hidden", "true");
+    if (row < ROWS - 1) span.textContent = "\n";
     rowElements.push(span);
     consoleElement.append(span);
-    if (row < ROWS - 1) consoleElement.append("\n");
   }
   let shownRows = new Array(ROWS).fill("");
   let cell = { width: 0, height: 0 };
@@ -61,7 +65,12 @@
       const line = rows[row] ?? "";
       if (line !== shownRows[row]) {
         // Only changed rows are touched, so a selection elsewhere on the screen survives.
-        rowElements[row].textContent = line;
+        rowElements[row].textContent = row < ROWS - 1 ? `${line}\n` : line;
+        if (line.trim() === "") {
+          rowElements[row].setAttribute("aria-hidden", "true");
+        } else {
+          rowElements[row].removeAttribute("aria-hidden");
+        }
         changed = true;
       }
     }
@@ -86,8 +95,12 @@
     const keysBeside = keysShown && getComputedStyle(document.body).display === "grid";
     const keysHeight = keysShown && !keysBeside ? touchKeys.offsetHeight : 0;
     const keysWidth = keysBeside ? touchKeys.offsetWidth + 6 : 0;
-    const under = keysBeside ? [statusElement, replayElement] : [statusElement, replayElement, reportElement];
-    const linesUnder = under.reduce((sum, element) => sum + (element.hidden ? 0 : element.offsetHeight), 0);
+    const captions = document.getElementById("captions");
+    const under = keysBeside
+      ? [captions, statusElement, replayElement]
+      : [captions, statusElement, replayElement, reportElement];
+    const linesUnder = under.reduce(
+      (sum, element) => sum + (!element || element.hidden ? 0 : element.offsetHeight), 0);
     const room = {
       width: window.innerWidth - keysWidth - (keysBeside ? 4 : 8),
       height: window.innerHeight - keysHeight - linesUnder - (keysBeside ? 8 : 16),
@@ -123,7 +136,7 @@
       box.top < 0 || box.bottom > window.innerHeight;
   }
 
-  function present(text, row, col, visible) {
+  function present(text, row, col, visible, said = "") {
     if (showText(text)) {
       record.changedAt = performance.now();
       requestAnimationFrame(() => { record.paintedAt = performance.now(); });
@@ -136,6 +149,7 @@
     cursor = { row, col, visible };
     record.cursor = cursor;
     placeCursor();
+    reader.say(said);
   }
 
   // Padded to the whole width, as the game's own rows are: a shorter row would let the console
@@ -248,6 +262,51 @@
       left -= performance.now() - start;
     }
   }
+
+  // ---- Every reader: the live region, the captions, the title -------------------------------
+
+  // At each wait the rows the game wrote since the last one are read out, one paragraph a row,
+  // so each question is said once, with its text; the typed keys are not (the screen reader
+  // says each key as it is typed). Each wait's rows come as one new block, which a screen
+  // reader reads even when the text is the same as the last (the speed question every hour);
+  // the oldest blocks go, unread.
+  const spokenElement = document.getElementById("spoken");
+  const captionsElement = document.getElementById("captions");
+  const SPOKEN_KEPT = 4;
+  const reader = {
+    say(said) {
+      if (!said || !spokenElement) return;
+      const block = document.createElement("div");
+      for (const line of said.split("\n")) {
+        const paragraph = document.createElement("p");
+        paragraph.textContent = line.trim();
+        block.append(paragraph);
+      }
+      spokenElement.append(block);
+      while (spokenElement.childElementCount > SPOKEN_KEPT) spokenElement.firstElementChild.remove();
+      // The tab says where the game stands: the last row written is mostly the question asked.
+      const last = said.split("\n").pop().trim().replace(/\s+/g, " ");
+      if (last) document.title = `Rigwain: ${last.length > 70 ? `${last.slice(0, 69)}\u2026` : last}`;
+    },
+    // What a cue sounds like, shown from its start, for a player who cannot hear it.
+    caption(words) {
+      record.captions.push({ words, at: performance.now() });
+      if (!captionsElement || !words) return;
+      captionsElement.textContent = `[sound: ${words}]`;
+    },
+    // The caption stays once its cue has ended, dimmed, until the next cue's replaces it.
+    // `play` calls its argument as the sound starts: a cue held back while the page is hidden
+    // is captioned only once it plays.
+    async captioned(words, play) {
+      let shown = null;
+      await play(() => {
+        this.caption(words);
+        shown = captionsElement?.firstChild ?? null;
+        captionsElement?.classList.remove("ended");
+      });
+      if (shown && captionsElement.firstChild === shown) captionsElement.classList.add("ended");
+    },
+  };
 
   // ---- Keys ---------------------------------------------------------------------------------
 
@@ -526,7 +585,7 @@
         this.fetchNext();
       });
     },
-    async play(name) {
+    async play(name, started = () => {}) {
       const asked = performance.now();
       const buffer = await this.load(name);
       record.cueWaits.push({ name, ms: performance.now() - asked });
@@ -534,6 +593,7 @@
       if (!buffer) return;
       // Out of sight, no cue starts.
       await hold.shown();
+      started();
       const cue = { name, seconds: buffer.duration, at: performance.now(), heard: false };
       record.cues.push(cue);
       await new Promise((resolve) => {
@@ -729,7 +789,7 @@
   globalThis.rigwainPage = {
     present,
     nextKey,
-    play: (name) => sound.play(name),
+    play: (name, caption) => reader.captioned(caption, (started) => sound.play(name, started)),
     commandTail,
     readFile,
     takeFile,

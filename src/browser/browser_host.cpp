@@ -10,8 +10,8 @@
 // asynchronous ones return a promise; Asyncify suspends the game until it settles.
 
 // clang-format off
-EM_JS(void, page_present, (const char* text, int row, int col, int visible), {
-  globalThis.rigwainPage.present(UTF8ToString(text), row, col, visible !== 0);
+EM_JS(void, page_present, (const char* text, int row, int col, int visible, const char* said), {
+  globalThis.rigwainPage.present(UTF8ToString(text), row, col, visible !== 0, UTF8ToString(said));
 });
 EM_ASYNC_JS(int, page_next_key, (char* name, int size), {
   const key = await globalThis.rigwainPage.nextKey();
@@ -21,8 +21,8 @@ EM_ASYNC_JS(int, page_next_key, (char* name, int size), {
 EM_ASYNC_JS(void, page_wait, (double seconds), {
   await globalThis.rigwainPage.wait(seconds);
 });
-EM_ASYNC_JS(void, page_play, (const char* cue), {
-  await globalThis.rigwainPage.play(UTF8ToString(cue));
+EM_ASYNC_JS(void, page_play, (const char* cue, const char* caption), {
+  await globalThis.rigwainPage.play(UTF8ToString(cue), UTF8ToString(caption));
 });
 EM_JS(void, page_command_tail, (char* tail, int size), {
   stringToUTF8(globalThis.rigwainPage.commandTail(), tail, size);
@@ -78,9 +78,15 @@ bool IsKeptInStorage(const std::string& name) { return name == "rigwain.cfg"; }
 
 }  // namespace
 
+// Beside the console, the rows written since the last wait go to the page's live region, one a
+// line; the keys a number entry echoes do not (the screen reader says each key as it is typed).
 void BrowserHost::Present(const ScreenImage& screen) {
   const std::string text = ConsoleText(screen);
-  page_present(text.c_str(), screen.cursorRow, screen.cursorCol, screen.cursorVisible ? 1 : 0);
+  std::string said;
+  for (const std::string& row : written_.Take(screen).rows)
+    said += (said.empty() ? "" : "\n") + row;
+  page_present(text.c_str(), screen.cursorRow, screen.cursorCol, screen.cursorVisible ? 1 : 0,
+               said.c_str());
   TellWhetherATripIsUnderWay();
 }
 
@@ -110,7 +116,10 @@ void BrowserHost::Wait(double seconds) { page_wait(seconds); }
 void BrowserHost::RunCommand(const std::string& line) {
   // Whichever player the line names, the page plays the cue itself; a line that names no cue
   // of ours is a player that finds nothing to play, and is silent.
-  if (const std::optional<std::string> cue = CueOfCommandLine(line)) page_play(cue->c_str());
+  if (const std::optional<std::string> cue = CueOfCommandLine(line)) {
+    const std::string caption(CaptionOfCue(*cue).value_or(""));
+    page_play(cue->c_str(), caption.c_str());
+  }
 }
 
 bool BrowserHost::KeyWaiting(double seconds) { return page_key_waiting(seconds) != 0; }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/host.h"
+#include "platform/written_rows.h"
 
 namespace rw {
 
@@ -63,6 +64,7 @@ class BrowserHost : public Host {
   std::optional<std::string> tail_;
   std::function<bool()> tripUnderWay_;
   bool toldUnderWay_ = false;
+  WrittenRows written_;  // what the page's live region reads out at each wait
 };
 
 }  // namespace rw

@@ -2,6 +2,7 @@
 // Which cue a player's command line plays. The page plays the cue itself, and a replay plays a
 // recorded cue through this machine's own player: both need the cue's name, never the command.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,5 +14,17 @@ namespace rw {
 // name (small letters, digits, '-'), so nothing in a saved player command can name a file
 // outside the page's own sounds.
 std::optional<std::string> CueOfCommandLine(std::string_view line);
+
+// Every cue the game plays, by name, with a few words of what it sounds like: the caption a
+// player who cannot hear it reads as it starts (the plain mode's "[sound: ...]" line, the
+// page's captions).
+struct CueCaption {
+  std::string_view cue;
+  std::string_view caption;
+};
+extern const std::array<CueCaption, 41> kCueCaptions;
+
+// The caption of a cue; none for a name that is not one of the game's cues.
+std::optional<std::string_view> CaptionOfCue(std::string_view cue);
 
 }  // namespace rw

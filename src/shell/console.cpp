@@ -22,8 +22,12 @@ constexpr char32_t kCursorDown = 31;
 constexpr char32_t kCursorLeft = 29;
 
 void ScrollUp() {
-  for (int r = 0; r + 1 < kRows; ++r) gScreen.cells[r] = gScreen.cells[r + 1];
+  for (int r = 0; r + 1 < kRows; ++r) {
+    gScreen.cells[r] = gScreen.cells[r + 1];
+    gScreen.rowWrittenAt[r] = gScreen.rowWrittenAt[r + 1];
+  }
   gScreen.cells[kRows - 1].fill(U' ');
+  gScreen.rowWrittenAt[kRows - 1] = 0;
 }
 
 // The cursor goes down a row; from the bottom row the whole screen moves up instead.
@@ -162,6 +166,26 @@ Field ReadField(std::string_view picture, size_t& i) {
   return field;
 }
 
+// One character in the cursor's cell, and the cursor on; the row is stamped as written only
+// when the game wrote it, not when it is the echo of a key.
+void PlaceChar(char32_t c, bool written) {
+  gScreen.cells[gScreen.cursorRow - 1][gScreen.cursorCol - 1] = c;
+  if (written) gScreen.rowWrittenAt[gScreen.cursorRow - 1] = ++gScreen.writes;
+  if (++gScreen.cursorCol > kCols) {
+    gScreen.cursorCol = 1;
+    LineFeed();
+  }
+}
+
+// The echo is kept as the keys typed; the oldest go once far more than one typed line is held.
+constexpr size_t kTypedKept = 1024;
+
+void NoteTyped(char key) {
+  if (gScreen.typed.size() >= 2 * kTypedKept) gScreen.typed.erase(0, kTypedKept);
+  gScreen.typed += key;
+  ++gScreen.typedCount;
+}
+
 }  // namespace
 
 void OpenChannel() { gChannelColumn = 0; }
@@ -171,12 +195,17 @@ void Locate(int row, int col) {
   gScreen.cursorCol = col < 1 ? 1 : (col > kCols ? kCols : col);
 }
 
-void PutChar(char32_t c) {
-  gScreen.cells[gScreen.cursorRow - 1][gScreen.cursorCol - 1] = c;
-  if (++gScreen.cursorCol > kCols) {
-    gScreen.cursorCol = 1;
-    LineFeed();
-  }
+void PutChar(char32_t c) { PlaceChar(c, true); }
+
+void EchoTyped(char key) {
+  PlaceChar(static_cast<unsigned char>(key), false);
+  ++gChannelColumn;
+  NoteTyped(key);
+}
+
+void EchoEnter() {
+  NewLine();
+  NoteTyped('\r');
 }
 
 void BackOverChar() {
@@ -188,6 +217,7 @@ void BackOverChar() {
   }
   gScreen.cells[gScreen.cursorRow - 1][gScreen.cursorCol - 1] = U' ';
   if (gChannelColumn > 0) --gChannelColumn;
+  NoteTyped('\b');
 }
 
 TextBytes TextBytesOf(std::string_view text) {

@@ -71,8 +71,12 @@ struct ConsoleState {
 ConsoleState SaveConsole();
 void RestoreConsole(const ConsoleState& saved);
 
-// Low-level steps used by the number entry's echo and Backspace.
+// Low-level steps: one character at the cursor; the number entry's echo of a typed key, its
+// Backspace and its Enter. The echo is the player's, not the game's: it is kept as the keys
+// typed and marks no row as written.
 void PutChar(char32_t c);
+void EchoTyped(char key);
 void BackOverChar();
+void EchoEnter();
 
 }  // namespace rw

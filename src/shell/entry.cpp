@@ -66,7 +66,7 @@ std::string ReadTypedLine() {
     if (key.size() != 1) continue;  // an extended key
     const char c = key[0];
     if (c == kEnter) {
-      PrintLine();
+      EchoEnter();
       return line;
     }
     if (c == kBackspace) {
@@ -86,7 +86,7 @@ std::string ReadTypedLine() {
     } else if (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127 &&
                static_cast<int>(line.size()) < kMaxTypedLine) {
       line += c;
-      Print(std::string(1, c));
+      EchoTyped(c);
     }
   }
 }

@@ -5,13 +5,13 @@
 namespace rw {
 
 const char* const kUsage =
-    R"(Usage: rigwain [/Dnnnn] [--record FILE] [--replay FILE]
+    R"(Usage: rigwain [/Dnnnn] [--record FILE] [--replay FILE] [--plain]
        rigwain --help | --version
 
 Rigwain: haul a load from the Los Angeles trucking terminal to a warehouse in
 New York, one hour at a time, on an 80 x 25 PC console inside your terminal.
 Standard input and output must be a terminal of at least 80 columns by 25 rows
-that can place its cursor (TERM=dumb is refused).
+that can place its cursor, unless --plain asks for lines of text.
 
   /Dnnnn     scale every pause: the (up to four) characters after /D are a
              percentage, so /D50 halves the pauses and /D200 doubles them;
@@ -24,6 +24,13 @@ that can place its cursor (TERM=dumb is refused).
              play a replay back: the same screens and cues at the recorded
              pace, or at the /D given (/D1 plays a trip in seconds); the end
              of the file, or any key you press, hands the game back to you
+  --plain    the game as lines of text, for a screen reader, a braille display
+             or a program: at each wait the rows written since the last one,
+             one a line, and "[sound: WORDS]" as each sound starts; no escape
+             sequence at all. Chosen by itself with TERM=dumb. Standard input
+             and output may be pipes or files: each byte is a key, a line end
+             is Enter, the Enter after a single-key answer is skipped, and the
+             end of the input ends the game (status 1)
   --help     show this text and exit
   --version  show the version and exit
 Any other option is ignored.
@@ -57,6 +64,10 @@ To use any other player, write its command on the file's first line (for
 example aplay -q): each cue runs that command with the WAV file as its last
 word. See rigwain(6) for more.
 
+Without sound: every sound has a caption, a line of its own with --plain and a
+line under the console in the browser. To play in silence, put the command
+true on the first line of rigwain.cfg.
+
 Something odd on the road? Start the game with --record trip.rwr, play until it
 happens, and send trip.rwr with your report: rigwain --replay trip.rwr shows
 anyone the same trip. The file holds the times of day the game started at, the
@@ -74,6 +85,10 @@ Options ReadOptions(int argc, char** argv) {
         return options;
       }
       (record ? options.record : options.replay) = argv[++i];
+      continue;
+    }
+    if (std::strcmp(argv[i], "--plain") == 0) {
+      options.plain = true;
       continue;
     }
     if (!options.tail.empty()) options.tail += ' ';

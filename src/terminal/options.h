@@ -12,6 +12,7 @@ struct Options {
   std::string tail;  // what the game reads its /D from: every word that is not ours
   const char* record = nullptr;
   const char* replay = nullptr;
+  bool plain = false;   // --plain: the game as lines of text (TERM=dumb chooses it too)
   std::string refused;  // why the line cannot be played, when it cannot
 };
 

@@ -207,7 +207,7 @@ void GiveBack(TerminalLink& link, int when) {
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   sigprocmask(SIG_BLOCK, &ttou, &before);
-  WriteAll(link.outFd, kGiveBack, sizeof kGiveBack - 1);
+  if (link.drawn) WriteAll(link.outFd, kGiveBack, sizeof kGiveBack - 1);
   tcsetattr(link.inFd, when, &link.saved);
   sigprocmask(SIG_SETMASK, &before, nullptr);
   link.rawActive = 0;

@@ -22,6 +22,9 @@ struct TerminalLink {
   volatile int rawActive = 0;
   volatile int suspended = 0;  // given back for Ctrl-Z; take the modes again on resume
   volatile int player = 0;     // the cue's child, head of its process group, while it plays
+  // The game drew on the screen, so giving it back resets the attributes and the cursor; the
+  // plain mode never sends an escape sequence, not even then.
+  bool drawn = true;
 };
 
 // All of `bytes` to `fd`, through short writes, EINTR and a full terminal; it gives up only

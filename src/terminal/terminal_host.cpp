@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "platform/cue_name.h"
 #include "terminal/command.h"
 #include "terminal/linux_calls.h"
 #include "terminal/locale_choice.h"
@@ -112,11 +113,20 @@ constexpr size_t kTypeAhead = 256;
 
 }  // namespace
 
-std::unique_ptr<TerminalHost> TerminalHost::Open(std::string commandTail) {
+std::unique_ptr<TerminalHost> TerminalHost::Open(std::string commandTail, bool plain) {
+  // A dumb terminal cannot place the cursor, so it is given the game in lines; so is anyone
+  // who asks, on a terminal, a pipe or a file.
+  const char* dumb = std::getenv("TERM");
+  if (plain || (dumb && std::string(dumb) == "dumb")) {
+    ChooseCharacterLocale();
+    std::vector<TerminalKey> keys = ReadTerminalType(dumb ? dumb : "").keys;
+    return std::unique_ptr<TerminalHost>(new TerminalHost(
+        STDIN_FILENO, STDOUT_FILENO, std::move(commandTail), std::move(keys), true, true));
+  }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs(
         "rigwain: the game needs a terminal: start it with its standard input and output on a "
-        "terminal window.\n",
+        "terminal window, or as lines of text with --plain.\n",
         stderr);
     std::exit(2);
   }
@@ -126,7 +136,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(std::string commandTail) {
   if (!CanDrawOn(termName, type)) {
     std::fprintf(stderr,
                  "rigwain: this terminal (TERM=%s) cannot place the cursor: start the game in a "
-                 "terminal window such as xterm.\n",
+                 "terminal window such as xterm, or as lines of text with --plain.\n",
                  termName.c_str());
     std::exit(2);
   }
@@ -139,24 +149,32 @@ TerminalHost::TerminalHost(int inFd, int outFd, std::string commandTail,
                            std::vector<TerminalKey> terminalKeys)
     : TerminalHost(inFd, outFd, std::move(commandTail), std::move(terminalKeys), false) {}
 
+TerminalHost::TerminalHost(Plain, int inFd, int outFd, std::string commandTail)
+    : TerminalHost(inFd, outFd, std::move(commandTail), {}, false, true) {}
+
 TerminalHost::TerminalHost(int inFd, int outFd, std::string commandTail,
-                           std::vector<TerminalKey> terminalKeys, bool ownsSignals)
+                           std::vector<TerminalKey> terminalKeys, bool ownsSignals, bool plain)
     : ownsSignals_(ownsSignals),
       commandTail_(std::move(commandTail)),
       glyphs_(LocaleGlyphs()),
       decoder_(std::move(terminalKeys)),
-      decoderClock_(MonotonicSeconds()) {
+      decoderClock_(MonotonicSeconds()),
+      plain_(plain),
+      keysFromTerminal_(!plain || isatty(inFd) != 0) {
   link_.inFd = inFd;
   link_.outFd = outFd;
-  tcgetattr(inFd, &link_.saved);
-  readFd_ = OpenOwnReader(inFd);
+  link_.drawn = !plain_;
+  if (keysFromTerminal_) {
+    tcgetattr(inFd, &link_.saved);
+    readFd_ = OpenOwnReader(inFd);
+  }
   int wake[2] = {-1, -1};
   if (OpenWakePipe(wake)) {
     wakeReadFd_ = wake[0];
     link_.wakeWriteFd = wake[1];
   }
   if (ownsSignals_) GuardTerminal(link_);
-  TakeTerminal();
+  if (keysFromTerminal_) TakeTerminal();
   CheckWindowSize();
 }
 
@@ -182,11 +200,14 @@ void TerminalHost::TakeTerminal() {
     link_.suspended = 0;
   }
   link_.raw = RawModes(link_.saved);
+  // Lines end as the terminal's own output ends them: the plain mode writes nothing else.
+  if (plain_) link_.raw.c_oflag = link_.saved.c_oflag;
   tcsetattr(link_.inFd, TCSADRAIN, &link_.raw);
   link_.rawActive = 1;
 }
 
 void TerminalHost::CheckWindowSize() {
+  if (plain_) return;  // lines fit any window
   winsize size{};
   const bool known =
       ioctl(link_.outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
@@ -222,6 +243,7 @@ bool TerminalHost::ServiceWakeUps() {
   while ((count = read(wakeReadFd_, signals, sizeof signals)) > 0) {
     for (ssize_t i = 0; i < count; ++i) {
       if (signals[i] == SIGCHLD) continue;  // only wakes the wait for a cue
+      if (signals[i] == SIGCONT) sayAgain_ = plain_;
       if (signals[i] == SIGCONT && (link_.rawActive || link_.suspended))
         TakeTerminal();  // back from Ctrl-Z, or a shell mended modes
       needFullRedraw_ = true;
@@ -235,10 +257,21 @@ bool TerminalHost::ServiceWakeUps() {
 void TerminalHost::Present(const ScreenImage& screen) {
   model_ = screen;
   ServiceWakeUps();
+  if (plain_) {
+    PresentPlain(screen);
+    return;
+  }
   Flush();
 }
 
 void TerminalHost::Flush() {
+  if (plain_) {
+    // Back from Ctrl-Z: what was said last is said again, so the player knows where the game
+    // stands. Nothing else is ever drawn.
+    if (sayAgain_) Send(lastSaid_);
+    sayAgain_ = false;
+    return;
+  }
   if (tooSmall_) {
     if (!tooSmallShown_) Send(RenderTooSmall());
     tooSmallShown_ = true;
@@ -252,6 +285,35 @@ void TerminalHost::Flush() {
 
 void TerminalHost::Send(const std::string& bytes) {
   if (!bytes.empty()) WriteAll(link_.outFd, bytes.data(), bytes.size());
+}
+
+// The keys typed on a terminal show as they are typed, on the line after the question; a
+// pipe's keys are its client's own, and are not sent back to it.
+void TerminalHost::PresentPlain(const ScreenImage& screen) {
+  const WrittenSinceWait written = written_.Take(screen);
+  if (!written.typed.empty()) pipeKeys_.LastKeyWasTyped();
+  std::string out;
+  if (keysFromTerminal_) {
+    for (const char key : written.typed) {
+      if (key == '\b') {
+        out += "\b \b";
+      } else {
+        out += key == '\r' ? '\n' : key;
+      }
+    }
+  }
+  std::string said;
+  for (const int row : written.rowNumbers) said += PlainRow(row) + "\n";
+  if (!said.empty()) lastSaid_ = said;
+  Send(out + said);
+}
+
+// A row in the glyphs the locale can show, without its trailing blanks.
+std::string TerminalHost::PlainRow(int row) const {
+  std::string line;
+  for (const char32_t c : model_.cells[row - 1]) line += CellGlyph(c, glyphs_);
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
 }
 
 // While the window is too small the game cannot be seen, so it stands still: no pause runs
@@ -273,7 +335,12 @@ bool TerminalHost::Pump(std::optional<double> seconds, int alsoFd) {
   if (const std::optional<double> settle = decoder_.SecondsUntilSettled()) {
     seconds = seconds ? std::min(*seconds, *settle) : *settle;
   }
-  pollfd watch[3] = {{link_.inFd, POLLIN, 0}, {wakeReadFd_, POLLIN, 0}, {alsoFd, POLLIN, 0}};
+  // A pipe's bytes stay in the pipe until the game wants a key, so no type-ahead is lost, and
+  // once it has ended it is not watched again (it would always be ready).
+  const bool keyboardWatched = !KeysFromPipe() || (readingKeys_ && !pipeKeys_.InputEnded());
+  pollfd watch[3] = {{keyboardWatched ? link_.inFd : -1, POLLIN, 0},
+                     {wakeReadFd_, POLLIN, 0},
+                     {alsoFd, POLLIN, 0}};
   // From the moment the keyboard is found ready until what it holds is read, a Ctrl-Z waits:
   // a stop in between would come back to read a terminal the shell had left cooked.
   const SignalsHeld stopKey{SIGTSTP};
@@ -306,6 +373,10 @@ void TerminalHost::TakeInWhatWaits(short events, double now) {
   const bool nothingThere =
       count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
   if (nothingThere && !(events & (POLLHUP | POLLERR | POLLNVAL))) return;
+  if (KeysFromPipe()) {
+    pipeKeys_.End();  // the game ends once the keys already read are taken
+    return;
+  }
   LoseInput();
 }
 
@@ -323,6 +394,10 @@ ssize_t TerminalHost::ReadWaiting(char* bytes, size_t size) {
 // Keys decoded while the game cannot be seen are dropped: every answer is given to a question
 // on the screen.
 void TerminalHost::TakeIn(std::string_view bytes) {
+  if (KeysFromPipe()) {
+    pipeKeys_.Feed(bytes);
+    return;
+  }
   if (!bytes.empty()) decoder_.Feed(bytes);
   while (decoder_.HasKey()) {
     std::string key = decoder_.TakeKey();
@@ -331,6 +406,18 @@ void TerminalHost::TakeIn(std::string_view bytes) {
 }
 
 std::string TerminalHost::ReadKey() {
+  if (KeysFromPipe()) {
+    readingKeys_ = true;
+    for (;;) {
+      if (ServiceWakeUps()) Flush();
+      if (std::optional<std::string> key = pipeKeys_.TakeKey()) {
+        readingKeys_ = false;
+        return *key;
+      }
+      if (pipeKeys_.Ended()) LoseInput();
+      Pump(std::nullopt);
+    }
+  }
   for (;;) {
     if (ServiceWakeUps()) Flush();
     if (!tooSmall_ && !typed_.empty()) {
@@ -346,11 +433,19 @@ std::string TerminalHost::ReadKey() {
 // seen as the player's do.
 bool TerminalHost::KeyWaiting(double seconds) {
   const double end = MonotonicSeconds() + seconds;
+  // The end of a pipe is no key pressed: a replay watched through one plays to its end.
+  readingKeys_ = KeysFromPipe();
   for (;;) {
     HoldWhileTooSmall();
-    if (!typed_.empty()) return true;
+    if (KeysFromPipe() ? pipeKeys_.HasKey() : !typed_.empty()) {
+      readingKeys_ = false;
+      return true;
+    }
     const double left = end - MonotonicSeconds();
-    if (left <= 0) return false;
+    if (left <= 0) {
+      readingKeys_ = false;
+      return false;
+    }
     Pump(left);
   }
 }
@@ -367,7 +462,9 @@ std::optional<std::pair<int, int>> TerminalHost::WindowSize() const {
 void TerminalHost::LoseInput() {
   Restore();
   EndThePlayer(link_);
-  std::fputs("rigwain: the terminal has gone away; the game ends.\n", stderr);
+  std::fputs(KeysFromPipe() ? "rigwain: the input has ended; the game ends.\n"
+                            : "rigwain: the terminal has gone away; the game ends.\n",
+             stderr);
   std::exit(1);
 }
 
@@ -392,6 +489,12 @@ void TerminalHost::Wait(double seconds) {
 
 void TerminalHost::RunCommand(const std::string& line) {
   HoldWhileTooSmall();
+  // For a player who cannot hear it, each cue says what it sounds like as it starts.
+  if (plain_) {
+    const std::optional<std::string> cue = CueOfCommandLine(line);
+    const std::optional<std::string_view> caption = cue ? CaptionOfCue(*cue) : std::nullopt;
+    if (caption) Send("[sound: " + std::string(*caption) + "]\n");
+  }
   const int child = StartPlayer(line);
   if (child > 0) WaitForPlayer(child);
   // A player may have reset the terminal through /dev/tty (stty sane): its echo may have

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/written_rows.h"
 #include "terminal/key_decoder.h"
+#include "terminal/plain_keys.h"
 #include "terminal/render.h"
 #include "terminal/signals.h"
 
@@ -24,8 +26,16 @@ class TerminalHost : public Host {
   // terminate handlers set up to give it back, its key strings read from the terminfo entry
   // TERM names, and the character locale chosen. When either is not a terminal, or TERM names
   // one that cannot place the cursor, says so on standard error and ends the program with
-  // status 2 before anything is drawn.
-  static std::unique_ptr<TerminalHost> Open(std::string commandTail);
+  // status 2 before anything is drawn. In the plain mode (asked for, or chosen by TERM=dumb)
+  // either may be a pipe or a file.
+  static std::unique_ptr<TerminalHost> Open(std::string commandTail, bool plain = false);
+
+  // The plain mode, for screen readers, braille displays, dumb terminals and pipes: not one
+  // escape sequence, and at each wait the rows the game wrote since the last one as lines of
+  // text, with a caption line for each cue. The keys come from the terminal, raw, as in the
+  // drawn game; from a pipe or a file, as a PlainKeyReader takes them.
+  struct Plain {};
+  TerminalHost(Plain, int inFd, int outFd, std::string commandTail);
 
   // A host on the given terminal descriptors that leaves the process's signals alone (tests
   // drive one over a pseudo-terminal), reading the built-in key forms and the given strings.
@@ -57,7 +67,7 @@ class TerminalHost : public Host {
 
  private:
   TerminalHost(int inFd, int outFd, std::string commandTail, std::vector<TerminalKey> terminalKeys,
-               bool ownsSignals);
+               bool ownsSignals, bool plain = false);
 
   void TakeTerminal();
   void CheckWindowSize();
@@ -74,6 +84,9 @@ class TerminalHost : public Host {
   void Flush();
   void Send(const std::string& bytes);
   [[noreturn]] void LoseInput();
+  void PresentPlain(const ScreenImage& screen);
+  std::string PlainRow(int row) const;
+  bool KeysFromPipe() const { return plain_ && !keysFromTerminal_; }
 
   TerminalLink link_;
   int wakeReadFd_ = -1;
@@ -91,6 +104,14 @@ class TerminalHost : public Host {
   bool tooSmall_ = false;
   bool tooSmallShown_ = false;
   bool askedToGrow_ = false;
+
+  bool plain_ = false;
+  bool keysFromTerminal_ = true;  // in the plain mode, whether standard input is a terminal
+  bool readingKeys_ = false;      // a pipe's bytes are read only while the game wants a key
+  bool sayAgain_ = false;         // back from Ctrl-Z: the last lines are said again
+  WrittenRows written_;
+  std::string lastSaid_;
+  PlainKeyReader pipeKeys_;
 };
 
 }  // namespace rw

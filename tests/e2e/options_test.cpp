@@ -101,7 +101,7 @@ TEST(Options, HelpPrintsAShortUsageInAPipeAndExits) {
     for (const char* topic :
          {"/D", "Esc", "Enter", "F1", "rigwain.cfg", "rigwain.txt", ".wav", "delete rigwain.cfg",
           "rigwain(6)", "--record FILE", "--replay FILE", "press Esc twice", "Ctrl-C",
-          "/usr/games/rigwain", "all play alike", "no sound card"}) {
+          "/usr/games/rigwain", "all play alike", "no sound card", "--plain", "[sound: WORDS]"}) {
       EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
     }
     EXPECT_EQ(help.out.find('\x1b'), std::string::npos) << "no terminal sequence in a pipe";
@@ -139,6 +139,7 @@ TEST(Options, HelpThatCannotBeWrittenFails) {
 // Options the game does not know are left alone, so a /D line starts the game as ever; with
 // no terminal that start is refused in so many words.
 TEST(Options, OtherOptionsAreIgnoredAndTheGameWantsATerminal) {
+  setenv("TERM", "xterm", 1);  // a dumb one would be given the plain mode, which needs none
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"/D50", "--frobnicate"}, {"-help"}, {"--helpme"}}) {
     const Outcome game = RunGame(options);

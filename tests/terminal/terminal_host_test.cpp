@@ -378,14 +378,25 @@ TEST_F(TerminalHostTest, ASmallWindowHoldsTheGameStill) {
   fs::remove(cue);
 }
 
-// A terminal that cannot place the cursor is refused with one line before anything is drawn.
+// A terminal that cannot place the cursor is refused with one line before anything is drawn
+// (a dumb one is given the plain mode instead, which needs no cursor).
 TEST_F(TerminalHostTest, RefusesATerminalThatCannotPlaceTheCursor) {
+  namespace fs = std::filesystem;
+  const fs::path terminfo =
+      fs::temp_directory_path() / ("rigwain-blind-" + std::to_string(getpid()));
+  fs::create_directories(terminfo);
+  std::ofstream(terminfo / "blind.src")
+      << "rigwain-blind|a terminal that cannot place the cursor,\n\tclear=\\E[H\\E[2J,\n";
+  const std::string compile =
+      "tic -o '" + terminfo.string() + "' '" + (terminfo / "blind.src").string() + "' 2>&1";
+  ASSERT_EQ(std::system(compile.c_str()), 0) << "tic (from ncurses-bin) could not compile";
   Pty pty;
   int errors[2];
   ASSERT_EQ(pipe(errors), 0);
   GameOnPty game(pty, [&] {
     dup2(errors[1], STDERR_FILENO);
-    setenv("TERM", "dumb", 1);
+    setenv("TERMINFO", terminfo.c_str(), 1);
+    setenv("TERM", "rigwain-blind", 1);
     TerminalHost::Open("");
     return std::string("opened");
   });
@@ -397,10 +408,12 @@ TEST_F(TerminalHostTest, RefusesATerminalThatCannotPlaceTheCursor) {
   const ssize_t n = read(errors[0], said, sizeof said - 1);
   close(errors[0]);
   const std::string line(said, n > 0 ? static_cast<size_t>(n) : 0);
-  EXPECT_NE(line.find("TERM=dumb"), std::string::npos) << line;
+  EXPECT_NE(line.find("TERM=rigwain-blind"), std::string::npos) << line;
   EXPECT_NE(line.find("cannot place the cursor"), std::string::npos) << line;
+  EXPECT_NE(line.find("--plain"), std::string::npos) << "the way that needs no cursor: " << line;
   EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
   EXPECT_EQ(pty.Output(), "") << "drawn on before it was refused";
+  fs::remove_all(terminfo);
 }
 
 // A paste of megabytes while a cue plays is cut to the type-ahead the PC kept: the first keys

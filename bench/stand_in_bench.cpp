@@ -208,8 +208,7 @@ const bool kRegistered = [] {
   RegisterAddedTime("BM_AddedTime/PipeWirePulse/paplay", Stack::kPipeWirePulse, Player::kPaplay);
   RegisterAddedTime("BM_AddedTime/PipeWirePulse/pw-play+quantum", Stack::kPipeWirePulse,
                     Player::kPwPlayQuantum);
-  RegisterAddedTime("BM_AddedTime/PipeWirePulse/stand-in", Stack::kPipeWirePulse,
-                    Player::kStandIn);
+  RegisterAddedTime("BM_AddedTime/PipeWirePulse/stand-in", Stack::kPipeWirePulse, Player::kStandIn);
   return true;
 }();
 

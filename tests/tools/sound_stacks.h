@@ -65,7 +65,8 @@ inline std::string Located(const std::string& program) {
 inline bool OnPath(const std::string& program) { return !Located(program).empty(); }
 
 // How a program of a stack is started: what it may find on PATH, where its output goes, what it
-// reads, and which of the stack's sinks its sound goes to.
+// reads, and which of the stack's sinks its sound goes to (none named: the servers themselves,
+// which would pass the name on to every stream they make).
 struct Launch {
   std::string path = "/usr/bin:/bin";
   bool ownGroup = false;
@@ -165,6 +166,7 @@ class SoundStack {
 
   // The environment every program of this stack runs in, PATH set to `path`, its sound sent to
   // `sink` the way a user would send it: each server's own variable names the sink.
+  // A negative `sink` names none.
   std::vector<std::string> Environment(const std::string& path, int sink = 0) const {
     static const char* const kOurs[] = {"HOME=",  "PATH=",     "XDG_",
                                         "PULSE_", "PIPEWIRE_", "DBUS_SESSION_BUS_ADDRESS=",
@@ -183,8 +185,10 @@ class SoundStack {
                 "XDG_DATA_HOME=" + Path("state"), "PULSE_RUNTIME_PATH=" + Path("run/pulse"),
                 "PULSE_STATE_PATH=" + Path("state"), "PULSE_CLIENTCONFIG=" + Path("client.conf"),
                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + Path("run/bus"),
-                "ALSA_CONFIG_PATH=" + Path(AlsaConfig(sink)), "PULSE_SINK=" + SinkName(sink),
-                "PIPEWIRE_NODE=" + SinkName(sink)});
+                "ALSA_CONFIG_PATH=" + Path(AlsaConfig(std::max(sink, 0)))});
+    if (sink >= 0) {
+      env.insert(env.end(), {"PULSE_SINK=" + SinkName(sink), "PIPEWIRE_NODE=" + SinkName(sink)});
+    }
     // Only the stacks with a PulseAudio server find it where clients look by default; elsewhere
     // paplay is pointed at a socket that is not there, never at a server of the machine.
     if (stack_ != Stack::kPulseAudio && stack_ != Stack::kPipeWirePulse) {
@@ -317,7 +321,11 @@ class SoundStack {
 
   std::optional<std::string> StartServer(const std::vector<std::string>& words,
                                          const std::string& log) {
-    const pid_t server = Spawn(words, "/usr/bin:/bin", true, Path(log));
+    Launch how;
+    how.ownGroup = true;
+    how.log = Path(log);
+    how.sink = -1;
+    const pid_t server = Spawn(words, how);
     if (server < 0) return "could not start " + words.front();
     servers_.push_back(server);
     return std::nullopt;
@@ -339,8 +347,7 @@ class SoundStack {
         const auto now = Clock::now();
         std::lock_guard<std::mutex> lock(capturedLock_);
         Sink& into = At(sink);
-        if (!into.firstSound &&
-            std::any_of(buffer, buffer + got, [](char c) { return c != 0; })) {
+        if (!into.firstSound && std::any_of(buffer, buffer + got, [](char c) { return c != 0; })) {
           into.firstSound = now;
         }
         into.captured.append(buffer, static_cast<std::size_t>(got));
@@ -352,11 +359,11 @@ class SoundStack {
   std::optional<std::string> StartPulseAudio() {
     if (auto missing = Missing({"pulseaudio", "pactl", "paplay"})) return missing;
     // The sinks keep to the clock, as a sound card does, so a player's drain is really waited.
-    std::string script = "load-module module-native-protocol-unix socket=" +
-                         Path("run/pulse/native") + " auth-anonymous=1\n";
+    std::string script =
+        "load-module module-native-protocol-unix socket=" + Path("run/pulse/native") +
+        " auth-anonymous=1\n";
     for (int sink = 0; sink < Sinks(); ++sink) {
-      script += "load-module module-pipe-sink file=" + Fifo(sink) + " sink_name=" +
-                SinkName(sink) +
+      script += "load-module module-pipe-sink file=" + Fifo(sink) + " sink_name=" + SinkName(sink) +
                 " format=s16le rate=22050 channels=1 use_system_clock_for_timing=yes\n";
     }
     Write("default.pa", script + "set-default-sink " + SinkName(0) + "\n");
@@ -415,12 +422,14 @@ class SoundStack {
       sinks += R"(  { name = libpipewire-module-pipe-tunnel
     args = {
       tunnel.mode = sink
-      pipe.filename = ")" + Fifo(sink) + R"("
+      pipe.filename = ")" +
+               Fifo(sink) + R"("
       audio.format = S16LE
       audio.rate = 22050
       audio.channels = 1
       audio.position = [ MONO ]
-      stream.props = { node.name = )" + SinkName(sink) + R"( media.class = Audio/Sink }
+      stream.props = { node.name = )" +
+               SinkName(sink) + R"( media.class = Audio/Sink }
     }
   }
 )";
@@ -443,7 +452,8 @@ context.modules = [
   { name = libpipewire-module-adapter }
   { name = libpipewire-module-metadata }
   { name = libpipewire-module-protocol-pulse
-    args = { server.address = [ "unix:)" + Path("run/pulse/native") + R"(" ] }
+    args = { server.address = [ "unix:)" +
+                                     Path("run/pulse/native") + R"(" ] }
   }
 ]
 )");
@@ -466,8 +476,10 @@ context.properties = {
   core.name = pipewire-0
   default.clock.rate = 22050
   default.clock.allowed-rates = [ 22050 ]
-  default.clock.quantum = )" + std::to_string(kPipeWireQuantum) + R"(
-  default.clock.max-quantum = )" + std::to_string(kPipeWireQuantum) + R"(
+  default.clock.quantum = )" + std::to_string(kPipeWireQuantum) +
+                               R"(
+  default.clock.max-quantum = )" +
+                               std::to_string(kPipeWireQuantum) + R"(
 }
 context.spa-libs = {
   audio.convert.* = audioconvert/libspa-audioconvert

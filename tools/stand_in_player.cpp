@@ -43,11 +43,13 @@ constexpr double kAtOnceSeconds = 0.2;
 constexpr double kLongestWait = 60;
 // pw-play ends once the server has taken its last buffer, and the server drops what is left of
 // a buffer shorter than its period: up to one period of a cue's end would never be heard. So the
-// cue goes to pw-play with one period of silence after it, and pw-play asks for a short period
-// while it plays, so that the silence, and the wait for it, is short.
-constexpr double kPipeWireLatency = 0.012;
+// cue goes to pw-play with one period of silence after it, and pw-play asks for a period no
+// longer than a desktop's own (1024 samples at 48 kHz, rounded down from this), so that the
+// silence, and the wait for it, is short. No shorter: on a busy machine a player late for a
+// period that short breaks into the sound, this cue's and every other program's.
+constexpr double kPipeWireLatency = 0.025;
 // What the server's resampler holds back when the cue's rate is not the graph's, in the cue's
-// samples; the graph may change its rate while a cue plays, so it is always allowed for.
+// samples; unless the graph can run at the cue's rate alone, it is allowed for.
 constexpr double kResamplerFrames = 64;
 // The largest period PipeWire runs at (8192 samples at 48 kHz) with room to spare: no silence
 // after a cue is ever longer, and a player is waited for that much past the sound.
@@ -272,12 +274,25 @@ struct GraphClock {
   double minQuantum = 32, maxQuantum = 2048, forceQuantum = 0;
   std::string allowedRates;
 
+  bool Allows(double cueRate) const {
+    return allowedRates.find(' ' + std::to_string(static_cast<long>(cueRate)) + ' ') !=
+           std::string::npos;
+  }
+
+  // The silence a cue needs after it, in its own samples, pw-play having asked for `asked`.
+  double PadInCue(double asked, double cueRate) const {
+    const bool onlyCueRate =
+        read &&
+        (allowedRates.empty() ||
+         allowedRates == ' ' + std::to_string(static_cast<long>(cueRate)) + ' ') &&
+        rate == cueRate;
+    return PeriodInCue(asked, cueRate) + (onlyCueRate ? 0 : kResamplerFrames);
+  }
+
   // The period while the cue plays, in the cue's own samples, pw-play having asked for `asked`.
   double PeriodInCue(double asked, double cueRate) const {
     // An idle graph takes up a stream's rate when it is allowed to.
-    const bool ownRate = allowedRates.find(' ' + std::to_string(static_cast<long>(cueRate)) +
-                                           ' ') != std::string::npos;
-    const double graphRate = ownRate ? cueRate : rate;
+    const double graphRate = Allows(cueRate) ? cueRate : rate;
     double period = maxQuantum;
     if (read) {
       period = forceQuantum > 0 ? forceQuantum
@@ -433,7 +448,7 @@ bool PlayThrough(const std::string& program, const SystemPlayer& player, const C
   int padded = -1;
   const double latency = std::round(kPipeWireLatency * cue.sampleRate);
   if (&player == &kPipeWire && cue.HasSound() && PipeWireFormat(cue)) {
-    const double pad = ReadGraphClock(self).PeriodInCue(latency, cue.sampleRate) + kResamplerFrames;
+    const double pad = ReadGraphClock(self).PadInCue(latency, cue.sampleRate);
     padded = PaddedSamples(
         cue, static_cast<std::size_t>(std::min(pad, std::ceil(kLongestPad * cue.sampleRate))));
   }
@@ -505,12 +520,17 @@ GraphClock ReadGraphClock(const struct stat& self) {
   number("clock.force-quantum", found.forceQuantum);
   double forcedRate = 0;
   if (number("clock.force-rate", forcedRate) && forcedRate > 0) found.rate = forcedRate;
+  // "[ 44100, 48000 ]" is kept as " 44100 48000 ".
   if (const auto rates = value("clock.allowed-rates"); rates && forcedRate == 0) {
-    found.allowedRates = *rates;
-    for (char& c : found.allowedRates) {
-      if (c == ',' || c == '[' || c == ']') c = ' ';
+    std::string word;
+    for (const char c : *rates + ' ') {
+      if (c >= '0' && c <= '9') {
+        word += c;
+      } else if (!word.empty()) {
+        found.allowedRates += (found.allowedRates.empty() ? " " : "") + word + ' ';
+        word.clear();
+      }
     }
-    found.allowedRates = ' ' + found.allowedRates + ' ';
   }
   return found;
 }

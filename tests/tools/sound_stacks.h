@@ -428,13 +428,40 @@ class SoundStack {
       audio.rate = 22050
       audio.channels = 1
       audio.position = [ MONO ]
-      stream.props = { node.name = )" +
-               SinkName(sink) + R"( media.class = Audio/Sink }
+      stream.props = {
+        node.name = )" +
+               SinkName(sink) + R"(
+        node.group = )" +
+               SinkName(sink) + R"(
+        media.class = Audio/Sink
+      }
     }
   }
 )";
     }
     return sinks;
+  }
+
+  // A clock for each sink, as each sound card has its own, so that a player late for its period
+  // breaks into its own sink's sound only: a graph of many streams driven by one clock would
+  // lose a period of every stream whenever any one of them was late.
+  std::string PipeWireDrivers() const {
+    std::string drivers;
+    for (int sink = 0; sink < Sinks(); ++sink) {
+      drivers += R"(  { factory = spa-node-factory
+    args = {
+      factory.name = support.node.driver
+      node.name = Dummy-Driver-)" +
+                 std::to_string(sink) + R"(
+      node.group = )" +
+                 SinkName(sink) + R"(
+      priority.driver = )" +
+                 std::to_string(20000 - sink) + R"(
+    }
+  }
+)";
+    }
+    return drivers;
   }
 
   // PipeWire's PulseAudio server, as desktops run it beside PipeWire, its socket where
@@ -497,14 +524,7 @@ context.modules = [
 )" + PipeWireSinks() + R"(
 ]
 context.objects = [
-  { factory = spa-node-factory
-    args = {
-      factory.name = support.node.driver
-      node.name = Dummy-Driver
-      node.group = pipewire.dummy
-      priority.driver = 20000
-    }
-  }
+)" + PipeWireDrivers() + R"(
 ]
 )");
     Write("wireplumber.conf", R"(

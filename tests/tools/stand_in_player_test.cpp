@@ -146,8 +146,8 @@ TEST_F(StandInPlayerTest, WithNoSystemPlayerItWaitsAsLongAsTheSound) {
 }
 
 // pw-play is handed the cue's samples on standard input, with its format spelled out, and asked
-// for a period of 12 ms (in the cue's samples) while it plays.
-const std::string kPipeWireWords = "--rate=11025\n--channels=1\n--format=s16\n--latency=132\n-\n";
+// for a period of 25 ms (in the cue's samples) while it plays.
+const std::string kPipeWireWords = "--rate=11025\n--channels=1\n--format=s16\n--latency=276\n-\n";
 
 TEST_F(StandInPlayerTest, WithNoServerRunningItPlaysThroughTheFirstSystemPlayerOnThePath) {
   struct Case {
@@ -227,12 +227,13 @@ TEST_F(StandInPlayerTest, TheRunningServersOwnPlayerIsPreferred) {
 // whole sound and then silence: at least the period the graph runs at while the cue plays, as
 // the server's settings give it, and little more (the resampler's few samples), since every
 // sample of silence is waited for. Where the settings cannot be read, the longest period a
-// server runs at by default. The cue is at 11025 Hz; pw-play asks for 132 samples (12 ms).
+// server runs at by default. The cue is at 11025 Hz; pw-play asks for 276 samples (25 ms).
 TEST_F(StandInPlayerTest, PwPlayGetsTheWholeSoundWithOnePeriodOfSilenceAfterIt) {
   struct Case {
     std::string name;
     std::string settings;  // what pw-metadata prints; none: there is no pw-metadata
     double periodSeconds;  // the graph's period while the cue plays
+    double mostMore;       // how much more silence than that may be given
   };
   auto settings = [](const std::string& rate, const std::string& minimum,
                      const std::string& maximum, const std::string& forced,
@@ -247,14 +248,16 @@ TEST_F(StandInPlayerTest, PwPlayGetsTheWholeSoundWithOnePeriodOfSilenceAfterIt) 
   };
   const Case cases[] = {
       {"a desktop's defaults: the period asked for",
-       settings("48000", "32", "2048", "0", "[ 48000 ]"), 132.0 / 11025},
+       settings("48000", "32", "2048", "0", "[ 48000 ]"), 276.0 / 11025, 0.01},
       {"a period forced by the server", settings("48000", "32", "2048", "4096", "[ 48000 ]"),
-       4096.0 / 48000},
+       4096.0 / 48000, 0.01},
       {"a server that runs no shorter than 2048",
-       settings("48000", "2048", "4096", "0", "[ 48000 ]"), 2048.0 / 48000},
+       settings("48000", "2048", "4096", "0", "[ 48000 ]"), 2048.0 / 48000, 0.01},
       {"a graph that takes up the cue's own rate",
-       settings("48000", "32", "2048", "1024", "[ 11025, 48000 ]"), 1024.0 / 11025},
-      {"no settings to read", "", 2048.0 / 48000},
+       settings("48000", "32", "2048", "1024", "[ 11025, 48000 ]"), 1024.0 / 11025, 0.01},
+      {"a graph at the cue's own rate alone: no resampler to allow for",
+       settings("11025", "32", "2048", "0", "[ 11025 ]"), 276.0 / 11025, 0.0005},
+      {"no settings to read", "", 2048.0 / 48000, 0.01},
   };
   const std::string cue = SoundingWav(0.5);
   std::ofstream(wav, std::ios::binary) << cue;
@@ -280,7 +283,7 @@ TEST_F(StandInPlayerTest, PwPlayGetsTheWholeSoundWithOnePeriodOfSilenceAfterIt) 
     const std::string after = given.substr(sound.size());
     const double silence = static_cast<double>(after.size()) / 2 / 11025;
     EXPECT_GE(silence, c.periodSeconds) << "too little silence: the cue's end would be lost";
-    EXPECT_LE(silence, c.periodSeconds + 0.01) << "more silence than the server needs";
+    EXPECT_LE(silence, c.periodSeconds + c.mostMore) << "more silence than the server needs";
     EXPECT_EQ(after.find_first_not_of('\0'), std::string::npos) << "the padding is not silence";
     EXPECT_TRUE(fs::is_empty(folder / "tmp")) << "the padded copy was left behind";
   }

@@ -120,7 +120,8 @@ const char* const kCues[] = {"bap", "horn", "bell", "skid", "dog"};
 
 // From the start of the command to its end: the time given is the whole command's, and
 // added_ms what it took beyond the cue's own length, on average; whole is the share of cues
-// that reached the sink to their last sample.
+// that reached the sink to their last sample. ALSA's test device keeps no clock (it writes to
+// the sink as fast as it is given), so there the whole command's time is the figure to compare.
 void AddedTime(benchmark::State& state, Stack kind, Player player) {
   std::string why;
   SoundStack* stack = Started(kind, &why);

@@ -2,14 +2,15 @@
 // offers are not found on a Unix machine, so these take their place. The WAV file is the last
 // word of the command line; options before it ("-b332255 -v30 -k") mean nothing here.
 //
-// The cue goes to the player of the sound server that is running (PipeWire's, then
-// PulseAudio's), else to the first player the machine has; a player that fails at once makes
-// way for the next. With none that can play, the stand-in waits for as long as the sound lasts,
-// so the game keeps its pace either way. The game waits for the player to end, as for any
-// player: cues never overlap, so a server slow to start delays the game by its own start-up,
-// and a player that hangs is ended a few seconds past the sound's length.
+// The cue goes to the player of the sound server that is running (PulseAudio's, which PipeWire
+// also serves, then PipeWire's), else to the first player the machine has; a player that fails
+// at once makes way for the next. With none that can play, the stand-in waits for as long as the
+// sound lasts, so the game keeps its pace either way. The game waits for the player to end, as
+// for any player: cues never overlap, so a server slow to start delays the game by its own
+// start-up, and a player that hangs is ended a few seconds past the sound's length.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -40,9 +41,21 @@ using Clock = std::chrono::steady_clock;
 constexpr double kAtOnceSeconds = 0.2;
 // No cue of the game is longer than a few seconds; no wait is ever longer than this.
 constexpr double kLongestWait = 60;
-// Silence after the sound for pw-play, which stops before the server has played its last
-// buffer out; at its default latency a tenth of a second is in flight.
-constexpr double kPadSeconds = 0.25;
+// pw-play ends once the server has taken its last buffer, and the server drops what is left of
+// a buffer shorter than its period: up to one period of a cue's end would never be heard. So the
+// cue goes to pw-play with one period of silence after it, and pw-play asks for a period no
+// longer than a desktop's own (1024 samples at 48 kHz, rounded down from this), so that the
+// silence, and the wait for it, is short. No shorter: on a busy machine a player late for a
+// period that short breaks into the sound, this cue's and every other program's.
+constexpr double kPipeWireLatency = 0.025;
+// What the server's resampler holds back when the cue's rate is not the graph's, in the cue's
+// samples; unless the graph can run at the cue's rate alone, it is allowed for.
+constexpr double kResamplerFrames = 64;
+// The largest period PipeWire runs at (8192 samples at 48 kHz) with room to spare: no silence
+// after a cue is ever longer, and a player is waited for that much past the sound.
+constexpr double kLongestPad = 0.25;
+// The server's settings are read from pw-metadata, which never takes this long.
+constexpr int kSettingsMilliseconds = 1000;
 // The part of the file read for its header.
 constexpr std::size_t kHeaderBytes = 64 * 1024;
 
@@ -233,11 +246,14 @@ bool PulseAudioRuns() {
 }
 
 // The running server's own player first, then the rest in the order of how likely each is to
-// reach a speaker on a machine with no server at all.
+// reach a speaker on a machine with no server at all. Where PipeWire runs its PulseAudio server
+// too, as desktops do, paplay goes first: it waits for the server itself to play the cue out,
+// where pw-play needs silence after it, and so it is the quicker of the two to deliver a cue
+// whole.
 std::vector<const SystemPlayer*> PlayersToTry() {
   std::vector<const SystemPlayer*> players;
-  if (PipeWireRuns()) players.push_back(&kPipeWire);
   if (PulseAudioRuns()) players.push_back(&kPulseAudio);
+  if (PipeWireRuns()) players.push_back(&kPipeWire);
 #ifdef __APPLE__
   players.push_back(&kMacOs);
 #endif
@@ -249,6 +265,96 @@ std::vector<const SystemPlayer*> PlayersToTry() {
   return players;
 }
 
+// The clock of PipeWire's graph, as its settings give it: the period the graph runs at while a
+// stream plays is the shortest any stream asks for, kept within the server's limits, unless the
+// server forces one. Unread, it is taken to be the longest a server runs at by default.
+struct GraphClock {
+  bool read = false;
+  double rate = 48000;
+  double minQuantum = 32, maxQuantum = 2048, forceQuantum = 0;
+  std::string allowedRates;
+
+  bool Allows(double cueRate) const {
+    return allowedRates.find(' ' + std::to_string(static_cast<long>(cueRate)) + ' ') !=
+           std::string::npos;
+  }
+
+  // The silence a cue needs after it, in its own samples, pw-play having asked for `asked`.
+  double PadInCue(double asked, double cueRate) const {
+    const bool onlyCueRate =
+        read &&
+        (allowedRates.empty() ||
+         allowedRates == ' ' + std::to_string(static_cast<long>(cueRate)) + ' ') &&
+        rate == cueRate;
+    return PeriodInCue(asked, cueRate) + (onlyCueRate ? 0 : kResamplerFrames);
+  }
+
+  // The period while the cue plays, in the cue's own samples, pw-play having asked for `asked`.
+  double PeriodInCue(double asked, double cueRate) const {
+    // An idle graph takes up a stream's rate when it is allowed to.
+    const double graphRate = Allows(cueRate) ? cueRate : rate;
+    double period = maxQuantum;
+    if (read) {
+      period = forceQuantum > 0 ? forceQuantum
+                                : std::clamp(std::ceil(asked * graphRate / cueRate), minQuantum,
+                                             std::max(minQuantum, maxQuantum));
+    }
+    return std::ceil(period * cueRate / graphRate);
+  }
+};
+
+// What a program prints, or nothing when it cannot be run or takes longer than `milliseconds`.
+std::optional<std::string> OutputOf(const std::string& program, std::vector<std::string> words,
+                                    int milliseconds) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return std::nullopt;
+  fcntl(pipeEnds[0], F_SETFD, FD_CLOEXEC);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child;
+  const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (failed != 0) {
+    close(pipeEnds[0]);
+    return std::nullopt;
+  }
+  std::string output;
+  const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+  bool ended = false;
+  while (!ended) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd readable = {pipeEnds[0], POLLIN, 0};
+    const int ready = poll(&readable, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[4096];
+    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) ended = true;
+    if (got > 0) output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(pipeEnds[0]);
+  if (!ended) kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return output;
+}
+
+// The graph's clock from the server's "settings" metadata, whose lines read
+//   update: id:0 key:'clock.quantum' value:'1024' type:''
+GraphClock ReadGraphClock(const struct stat& self);
+
 // pw-play's name for the cue's samples, when it has one.
 std::optional<std::string> PipeWireFormat(const Cue& cue) {
   if (cue.formatTag == 1 && cue.bitsPerSample == 8) return "u8";
@@ -258,9 +364,10 @@ std::optional<std::string> PipeWireFormat(const Cue& cue) {
   return std::nullopt;
 }
 
-// The cue's samples with silence after them, for pw-play to read as raw sound, in a file that
-// no other program can see: it is removed as soon as it is made, and handed over open.
-int PaddedSamples(const Cue& cue) {
+// The cue's samples with `padFrames` of silence after them, for pw-play to read as raw sound, in
+// a file that no other program can see: it is removed as soon as it is made, and handed over
+// open.
+int PaddedSamples(const Cue& cue, std::size_t padFrames) {
   if (!cue.HasSound() || !PipeWireFormat(cue) || cue.channels == 0) return -1;
   std::string folder = Environment("TMPDIR");
   if (folder.empty()) folder = "/tmp";
@@ -274,7 +381,7 @@ int PaddedSamples(const Cue& cue) {
   const bool whole = pread(cue.fd, sound.data(), sound.size(), static_cast<off_t>(cue.dataAt)) ==
                      static_cast<ssize_t>(sound.size());
   // Eight-bit samples are unsigned: their silence is the middle value.
-  const auto pad = static_cast<std::size_t>(kPadSeconds * cue.sampleRate) * frame;
+  const auto pad = padFrames * frame;
   sound.append(pad, cue.bitsPerSample == 8 ? '\x80' : '\0');
   if (!whole || write(fd, sound.data(), sound.size()) != static_cast<ssize_t>(sound.size()) ||
       lseek(fd, 0, SEEK_SET) != 0) {
@@ -312,7 +419,7 @@ int WaitForPlayer(pid_t child, double seconds) {
   sigaction(SIGALRM, &wake, nullptr);
   wake.sa_handler = OnContinue;
   sigaction(SIGCONT, &wake, nullptr);
-  const auto ceiling = static_cast<unsigned>(std::ceil(seconds + kPadSeconds)) + 5;
+  const auto ceiling = static_cast<unsigned>(std::ceil(seconds + kLongestPad)) + 5;
   alarm(ceiling);
   int status = 0;
   bool asked = false;
@@ -332,17 +439,25 @@ int WaitForPlayer(pid_t child, double seconds) {
 }
 
 // Run the player on the cue and wait; true when it played to the end without complaint.
-bool PlayThrough(const std::string& program, const SystemPlayer& player, const Cue& cue) {
+bool PlayThrough(const std::string& program, const SystemPlayer& player, const Cue& cue,
+                 const struct stat& self) {
   std::vector<std::string> words = {program};
   words.insert(words.end(), player.quietOptions.begin(), player.quietOptions.end());
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  const int padded = &player == &kPipeWire ? PaddedSamples(cue) : -1;
+  int padded = -1;
+  const double latency = std::round(kPipeWireLatency * cue.sampleRate);
+  if (&player == &kPipeWire && cue.HasSound() && PipeWireFormat(cue)) {
+    const double pad = ReadGraphClock(self).PadInCue(latency, cue.sampleRate);
+    padded = PaddedSamples(
+        cue, static_cast<std::size_t>(std::min(pad, std::ceil(kLongestPad * cue.sampleRate))));
+  }
   if (padded >= 0) {
     posix_spawn_file_actions_adddup2(&actions, padded, STDIN_FILENO);
-    words.insert(words.end(), {"--rate=" + std::to_string(cue.sampleRate),
-                               "--channels=" + std::to_string(cue.channels),
-                               "--format=" + *PipeWireFormat(cue), "-"});
+    words.insert(words.end(),
+                 {"--rate=" + std::to_string(cue.sampleRate),
+                  "--channels=" + std::to_string(cue.channels), "--format=" + *PipeWireFormat(cue),
+                  "--latency=" + std::to_string(static_cast<long>(latency)), "-"});
   } else {
     words.push_back(cue.path);
   }
@@ -364,13 +479,60 @@ int PlayCue(const Cue& cue, const struct stat& self, Clock::time_point start) {
     const auto program = FindOnPath(player->name, self);
     if (!program) continue;
     const auto tried = Clock::now();
-    if (PlayThrough(*program, *player, cue)) return 0;
+    if (PlayThrough(*program, *player, cue, self)) return 0;
     if (SecondsSince(tried) >= kAtOnceSeconds) break;  // it played some of it: no second go
   }
   // No player here, or none could play (no sound device, say): keep the game's pace.
   if (!cue.HasSound()) return 1;
   SleepFor(cue.Seconds() - SecondsSince(start));
   return 0;
+}
+
+GraphClock ReadGraphClock(const struct stat& self) {
+  GraphClock clock;
+  const auto program = FindOnPath("pw-metadata", self);
+  if (!program) return clock;
+  const auto output = OutputOf(*program, {*program, "-n", "settings", "0"}, kSettingsMilliseconds);
+  if (!output) return clock;
+  auto value = [&](const std::string& key) -> std::optional<std::string> {
+    const std::string mark = "key:'" + key + "' value:'";
+    const std::size_t at = output->find(mark);
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t from = at + mark.size();
+    const std::size_t to = output->find('\'', from);
+    if (to == std::string::npos) return std::nullopt;
+    return output->substr(from, to - from);
+  };
+  auto number = [&](const std::string& key, double& into) {
+    const auto text = value(key);
+    if (!text) return false;
+    char* end = nullptr;
+    const double read = std::strtod(text->c_str(), &end);
+    if (end == text->c_str() || !(read >= 0) || read > 1e6) return false;
+    into = read;
+    return true;
+  };
+  GraphClock found;
+  found.read = number("clock.rate", found.rate) && found.rate > 0 &&
+               number("clock.min-quantum", found.minQuantum) &&
+               number("clock.max-quantum", found.maxQuantum);
+  if (!found.read) return clock;
+  number("clock.force-quantum", found.forceQuantum);
+  double forcedRate = 0;
+  if (number("clock.force-rate", forcedRate) && forcedRate > 0) found.rate = forcedRate;
+  // "[ 44100, 48000 ]" is kept as " 44100 48000 ".
+  if (const auto rates = value("clock.allowed-rates"); rates && forcedRate == 0) {
+    std::string word;
+    for (const char c : *rates + ' ') {
+      if (c >= '0' && c <= '9') {
+        word += c;
+      } else if (!word.empty()) {
+        found.allowedRates += (found.allowedRates.empty() ? " " : "") + word + ' ';
+        word.clear();
+      }
+    }
+  }
+  return found;
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <numeric>
 #include <string>
+#include <thread>
 
 #include "tools/built_cues.h"
 #include "tools/sound_stacks.h"
@@ -17,11 +21,13 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FileBytes;
 using testing::kCueNames;
+using testing::Launch;
 using testing::ReadWav;
 using testing::SoundStack;
 using testing::Stack;
 
 const fs::path kGame = RIGWAIN_GAME_DIR;
+const std::string kPlayers = (kGame / "players").string();
 
 // In CI every stack must be there; elsewhere a stack that cannot start is skipped, loudly.
 #define START_OR_SKIP(stack)                                          \
@@ -35,27 +41,67 @@ const fs::path kGame = RIGWAIN_GAME_DIR;
 
 // Empty when the cue's samples reached the sink whole and in one piece; else how much of it did.
 std::string WhatWasLost(const std::string& heard, const std::string& cue) {
-  const std::string sound = ReadWav(FileBytes(kGame / (cue + ".wav")))->data;
-  // A cue may begin at the very bottom of its swell: look for it from its first sound on.
-  const std::size_t from = std::min(sound.find_first_not_of('\0') & ~std::size_t{1}, sound.size());
-  const std::string needle = sound.substr(from);
-  if (heard.find(needle) != std::string::npos) return "";
-  const std::string start = needle.substr(0, std::min<std::size_t>(needle.size(), 2000));
-  const std::size_t at = heard.find(start);
-  if (at == std::string::npos) return "none of it was heard";
-  std::size_t same = 0;
-  while (at + same < heard.size() && same < needle.size() && heard[at + same] == needle[same]) {
-    ++same;
-  }
-  return "its last " + std::to_string((needle.size() - same) * 1000 / 2 / 22050) +
-         " ms were lost (" + std::to_string(needle.size() - same) + " bytes)";
+  return testing::WhatWasLost(heard, ReadWav(FileBytes(kGame / (cue + ".wav")))->data);
 }
 
-// The cues a test plays: every one, in a few shares so that the stacks that keep real time
-// play them side by side.
+// What became of one cue: how its player ended, and what of it the sink missed.
+struct Played {
+  std::string cue;
+  int status = -1;
+  std::string lost;
+};
+
+// Plays each lane's cue files one after another, as the game does, through the stand-in found
+// after the system's players on PATH, each lane into a sink of its own while the other lanes
+// play theirs. `lost(heard, file)` says what of a cue the sink missed. No two cues start within
+// 20 ms of each other: the game never starts two at once, and PipeWire's PulseAudio server may
+// skip some of a stream's sound when another starts in the same moment.
+template <typename Lost>
+std::vector<Played> PlayInLanes(SoundStack& stack,
+                                const std::vector<std::vector<std::string>>& lanes,
+                                const Lost& lost) {
+  std::vector<std::vector<Played>> results(lanes.size());
+  std::vector<std::thread> players;
+  std::mutex starting;
+  auto lastStart = SoundStack::Clock::now() - std::chrono::seconds(1);
+  auto waitYourTurn = [&] {
+    std::lock_guard<std::mutex> lock(starting);
+    std::this_thread::sleep_until(lastStart + std::chrono::milliseconds(20));
+    lastStart = SoundStack::Clock::now();
+  };
+  for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+    players.emplace_back([&, lane] {
+      for (const auto& file : lanes[lane]) {
+        waitYourTurn();
+        Played played;
+        played.cue = fs::path(file).stem().string();
+        Launch how;
+        how.path = "/usr/bin:/bin:" + kPlayers;
+        how.sink = static_cast<int>(lane);
+        played.status = stack.Run({kPlayers + "/wplay", file}, how);
+        // The sink gets the sound a little after the player has handed it over.
+        for (int tries = 0; tries < 50; ++tries) {
+          played.lost = lost(stack.Captured(how.sink), file);
+          if (played.lost.empty()) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        results[lane].push_back(played);
+      }
+    });
+  }
+  for (auto& player : players) player.join();
+  std::vector<Played> all;
+  for (auto& lane : results) all.insert(all.end(), lane.begin(), lane.end());
+  return all;
+}
+
+// The cues a test plays: a share of them, through one server with a sink for each lane, the
+// lanes side by side and given about as much sound each. Every cue still goes through a real
+// server and the stand-in in real time, and into a sink no other cue reaches: a cue mixed with
+// another, or sent to the wrong sink, is not found whole.
 struct Share {
   Stack stack;
-  int part, parts;
+  int part, parts, lanes;
 };
 
 std::string ShareName(const ::testing::TestParamInfo<Share>& info) {
@@ -63,40 +109,120 @@ std::string ShareName(const ::testing::TestParamInfo<Share>& info) {
          std::to_string(info.param.part + 1) + "of" + std::to_string(info.param.parts);
 }
 
+// The longest cues first, each to the lane with the least sound so far.
+std::vector<std::vector<std::string>> Lanes(const Share& share) {
+  std::vector<std::pair<double, std::string>> cues;
+  for (std::size_t i = static_cast<std::size_t>(share.part); i < kCueNames.size();
+       i += static_cast<std::size_t>(share.parts)) {
+    const std::string file = (kGame / (kCueNames[i] + ".wav")).string();
+    const auto sound = ReadWav(FileBytes(file));
+    cues.emplace_back(sound ? sound->Seconds() : 0, file);
+  }
+  std::sort(cues.rbegin(), cues.rend());
+  std::vector<std::vector<std::string>> lanes(static_cast<std::size_t>(share.lanes));
+  std::vector<double> seconds(lanes.size(), 0);
+  for (const auto& [length, file] : cues) {
+    const auto least = static_cast<std::size_t>(std::min_element(seconds.begin(), seconds.end()) -
+                                                seconds.begin());
+    lanes[least].push_back(file);
+    seconds[least] += length;
+  }
+  return lanes;
+}
+
 class ThroughASoundStack : public ::testing::TestWithParam<Share> {};
 
 TEST_P(ThroughASoundStack, EveryCueArrivesWholeToItsLastSample) {
   const Share share = GetParam();
-  SoundStack stack(share.stack, std::to_string(share.part));
+  SoundStack stack(share.stack, std::to_string(share.part), share.lanes);
   START_OR_SKIP(stack);
-  const std::string players = (kGame / "players").string();
-  for (std::size_t i = static_cast<std::size_t>(share.part); i < kCueNames.size();
-       i += static_cast<std::size_t>(share.parts)) {
-    const std::string& cue = kCueNames[i];
-    SCOPED_TRACE(cue);
-    // As the game runs it: the system's players first, the stand-ins' folder last.
-    ASSERT_EQ(stack.Run({players + "/wplay", (kGame / (cue + ".wav")).string()},
-                        "/usr/bin:/bin:" + players),
-              0);
-    // The sink gets the sound a little after the player has handed it over.
-    std::string lost;
-    for (int tries = 0; tries < 50; ++tries) {
-      lost = WhatWasLost(stack.Captured(), cue);
-      if (lost.empty()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(lost, "");
+  const auto lanes = Lanes(share);
+  const auto played =
+      PlayInLanes(stack, lanes, [](const std::string& heard, const std::string& file) {
+        return WhatWasLost(heard, fs::path(file).stem().string());
+      });
+  const std::size_t cues = std::accumulate(
+      lanes.begin(), lanes.end(), std::size_t{0},
+      [](std::size_t sum, const std::vector<std::string>& lane) { return sum + lane.size(); });
+  ASSERT_EQ(played.size(), cues);
+  for (const auto& cue : played) {
+    SCOPED_TRACE(cue.cue);
+    EXPECT_EQ(cue.status, 0);
+    EXPECT_EQ(cue.lost, "");
   }
 }
 
+// Each stack that keeps real time plays its share of the cues in six lanes at once.
 INSTANTIATE_TEST_SUITE_P(
     Cues, ThroughASoundStack,
-    ::testing::Values(Share{Stack::kAlsa, 0, 1}, Share{Stack::kPulseAudio, 0, 4},
-                      Share{Stack::kPulseAudio, 1, 4}, Share{Stack::kPulseAudio, 2, 4},
-                      Share{Stack::kPulseAudio, 3, 4}, Share{Stack::kPipeWire, 0, 4},
-                      Share{Stack::kPipeWire, 1, 4}, Share{Stack::kPipeWire, 2, 4},
-                      Share{Stack::kPipeWire, 3, 4}),
+    ::testing::Values(Share{Stack::kAlsa, 0, 1, 1}, Share{Stack::kPulseAudio, 0, 2, 6},
+                      Share{Stack::kPulseAudio, 1, 2, 6}, Share{Stack::kPipeWire, 0, 2, 6},
+                      Share{Stack::kPipeWire, 1, 2, 6}, Share{Stack::kPipeWirePulse, 0, 2, 6},
+                      Share{Stack::kPipeWirePulse, 1, 2, 6}),
     ShareName);
+
+// A cue whose last 5 ms are a marker unlike the rest: a player or server that drops the end of a
+// cue drops the marker. The cues' lengths put the marker at every kind of place in the graph's
+// period: filling it, just past its start, straddling it, ending just short of it.
+std::string MarkedCue(std::size_t samples) {
+  constexpr std::size_t kMarker = 22050 * 5 / 1000;
+  std::string sound;
+  for (std::size_t i = 0; i < samples; ++i) {
+    // A steady tone for the body, a full-scale square wave for the marker.
+    const int value =
+        i + kMarker < samples ? static_cast<int>(i % 50) * 200 - 5000 : (i % 2 ? 30000 : -30000);
+    sound.push_back(static_cast<char>(value & 0xff));
+    sound.push_back(static_cast<char>((value >> 8) & 0xff));
+  }
+  return sound;
+}
+
+std::string WavOf(const std::string& sound) {
+  std::string bytes = testing::SilentWav(0, 22050);
+  auto put = [&](std::size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+      bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+  };
+  put(4, static_cast<uint32_t>(36 + sound.size()));
+  put(40, static_cast<uint32_t>(sound.size()));
+  return bytes + sound;
+}
+
+class MarkedEnd : public ::testing::TestWithParam<Stack> {};
+
+TEST_P(MarkedEnd, TheLastFiveMillisecondsOfACueArriveOnEveryStack) {
+  constexpr std::size_t kPeriod = SoundStack::kPipeWireQuantum;
+  const std::size_t lengths[] = {16 * kPeriod,       16 * kPeriod + 1,   16 * kPeriod + 110,
+                                 16 * kPeriod + 300, 16 * kPeriod + 511, 9 * kPeriod + 7};
+  SoundStack stack(GetParam(), "marked", static_cast<int>(std::size(lengths)));
+  START_OR_SKIP(stack);
+  std::vector<std::vector<std::string>> lanes;
+  for (const std::size_t samples : lengths) {
+    const std::string file = stack.Path("marked-" + std::to_string(samples) + ".wav");
+    std::ofstream(file, std::ios::binary) << WavOf(MarkedCue(samples));
+    ASSERT_TRUE(ReadWav(FileBytes(file))) << file;
+    lanes.push_back({file});
+  }
+  const auto played =
+      PlayInLanes(stack, lanes, [](const std::string& heard, const std::string& file) {
+        const std::string sound = ReadWav(FileBytes(file))->data;
+        if (heard.find(sound.substr(sound.size() - 2 * 110)) == std::string::npos) {
+          return "the marker never arrived; " + testing::WhatWasLost(heard, sound);
+        }
+        return testing::WhatWasLost(heard, sound);
+      });
+  ASSERT_EQ(played.size(), std::size(lengths));
+  for (const auto& cue : played) {
+    SCOPED_TRACE(cue.cue);
+    EXPECT_EQ(cue.status, 0);
+    EXPECT_EQ(cue.lost, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stacks, MarkedEnd,
+                         ::testing::Values(Stack::kAlsa, Stack::kPulseAudio, Stack::kPipeWire,
+                                           Stack::kPipeWirePulse),
+                         [](const auto& info) { return testing::StackName(info.param); });
 
 class WithABrokenAplay : public ::testing::TestWithParam<Stack> {};
 
@@ -106,9 +232,8 @@ TEST_P(WithABrokenAplay, TheCueIsStillHeardThroughTheRunningServer) {
   stack.BreakAlsa();
   const std::string horn = (kGame / "horn.wav").string();
   ASSERT_NE(stack.Run({"aplay", "-q", horn}), 0) << "aplay should have no route here";
-  const std::string players = (kGame / "players").string();
   ASSERT_EQ(
-      stack.Run({players + "/plany", "-b332255", "-v30", "-k", horn}, "/usr/bin:/bin:" + players),
+      stack.Run({kPlayers + "/plany", "-b332255", "-v30", "-k", horn}, "/usr/bin:/bin:" + kPlayers),
       0);
   std::string lost;
   for (int tries = 0; tries < 50 && !(lost = WhatWasLost(stack.Captured(), "horn")).empty();
@@ -119,7 +244,8 @@ TEST_P(WithABrokenAplay, TheCueIsStillHeardThroughTheRunningServer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, WithABrokenAplay,
-                         ::testing::Values(Stack::kPulseAudio, Stack::kPipeWire),
+                         ::testing::Values(Stack::kPulseAudio, Stack::kPipeWire,
+                                           Stack::kPipeWirePulse),
                          [](const auto& info) { return testing::StackName(info.param); });
 
 }  // namespace

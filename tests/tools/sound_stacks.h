@@ -1,10 +1,12 @@
 #pragma once
 // Real sound stacks for the stand-in players to play through, each started headless in a
-// folder of its own: PulseAudio with a pipe sink, PipeWire with WirePlumber and a pipe sink, or
-// ALSA's file plugin. Every program started here (the servers, the players) sees only that
-// folder: its own HOME, runtime and config folders, its own bus, no device of the machine, so
-// nothing is ever played to the machine's speakers. What reaches the sink is kept, as the raw
-// 16-bit mono samples at the cues' rate, for the tests to compare with the cue files.
+// folder of its own: PulseAudio with pipe sinks, PipeWire with WirePlumber and pipe sinks (with
+// or without its PulseAudio server), or ALSA's file plugin. Every program started here (the
+// servers, the players) sees only that folder: its own HOME, runtime and config folders, its own
+// bus, no device of the machine, so nothing is ever played to the machine's speakers. What
+// reaches each sink is kept, as the raw 16-bit mono samples at the cues' rate, for the tests to
+// compare with the cue files. A stack may have several sinks, each a pipe of its own, so that
+// players side by side can each be sent to one and told apart.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -34,7 +36,7 @@ extern char** environ;
 
 namespace rw::testing {
 
-enum class Stack { kAlsa, kPulseAudio, kPipeWire };
+enum class Stack { kAlsa, kPulseAudio, kPipeWire, kPipeWirePulse };
 
 inline const char* StackName(Stack stack) {
   switch (stack) {
@@ -44,6 +46,8 @@ inline const char* StackName(Stack stack) {
       return "PulseAudio";
     case Stack::kPipeWire:
       return "PipeWire";
+    case Stack::kPipeWirePulse:
+      return "PipeWirePulse";
   }
   return "";
 }
@@ -60,14 +64,47 @@ inline std::string Located(const std::string& program) {
 
 inline bool OnPath(const std::string& program) { return !Located(program).empty(); }
 
+// How a program of a stack is started: what it may find on PATH, where its output goes, what it
+// reads, and which of the stack's sinks its sound goes to (none named: the servers themselves,
+// which would pass the name on to every stream they make).
+struct Launch {
+  std::string path = "/usr/bin:/bin";
+  bool ownGroup = false;
+  std::string log = "/dev/null";
+  std::string input = "/dev/null";
+  int sink = 0;
+};
+
+// Empty when the samples of `sound` (raw 16-bit mono at 22050 Hz) reached the sink whole and in
+// one piece, as heard in `heard`; else how much of it did.
+inline std::string WhatWasLost(const std::string& heard, const std::string& sound) {
+  // A cue may begin at the very bottom of its swell: look for it from its first sound on.
+  const std::size_t from = std::min(sound.find_first_not_of('\0') & ~std::size_t{1}, sound.size());
+  const std::string needle = sound.substr(from);
+  if (heard.find(needle) != std::string::npos) return "";
+  const std::string start = needle.substr(0, std::min<std::size_t>(needle.size(), 2000));
+  const std::size_t at = heard.find(start);
+  if (at == std::string::npos) return "none of it was heard";
+  std::size_t same = 0;
+  while (at + same < heard.size() && same < needle.size() && heard[at + same] == needle[same]) {
+    ++same;
+  }
+  return "its last " + std::to_string((needle.size() - same) * 1000 / 2 / 22050) +
+         " ms were lost (" + std::to_string(needle.size() - same) + " bytes)";
+}
+
 class SoundStack {
  public:
   using Clock = std::chrono::steady_clock;
 
-  SoundStack(Stack stack, const std::string& name)
+  // The PipeWire graph's period, in samples at the cues' rate: a desktop's 23 ms.
+  static constexpr int kPipeWireQuantum = 512;
+
+  SoundStack(Stack stack, const std::string& name, int sinks = 1)
       : stack_(stack),
         folder_(std::filesystem::path("/tmp") /
-                ("rw-snd-" + std::to_string(::getpid()) + "-" + name)) {
+                ("rw-snd-" + std::to_string(::getpid()) + "-" + name)),
+        sinks_(static_cast<std::size_t>(std::max(sinks, 1))) {
     namespace fs = std::filesystem;
     fs::remove_all(folder_);
     for (const char* sub : {"run", "run/pulse", "config/wireplumber/main.lua.d", "state", "bin"}) {
@@ -75,19 +112,28 @@ class SoundStack {
     }
     fs::permissions(folder_ / "run", fs::perms::owner_all);
     Write("client.conf", "autospawn = no\n");
-    // ALSA reads this file alone, none of the machine's: its one device writes what it is given
-    // to a file and plays nothing.
-    Write("asound.conf", "pcm.!default { type file slave.pcm { type null } file \"" +
-                             Path("sink.fifo") + "\" format \"raw\" }\n");
-    ReadSink();
+    // ALSA reads its sink's file alone, none of the machine's: its one device writes what it is
+    // given to that sink's pipe and plays nothing.
+    for (int sink = 0; sink < Sinks(); ++sink) {
+      Write(AlsaConfig(sink), "pcm.!default { type file slave.pcm { type null } file \"" +
+                                  Fifo(sink) + "\" format \"raw\" }\n");
+    }
+    for (int sink = 0; sink < Sinks(); ++sink) ReadSink(sink);
   }
 
   ~SoundStack() {
     for (auto it = servers_.rbegin(); it != servers_.rend(); ++it) Stop(*it);
     stopReading_ = true;
-    if (reader_.joinable()) reader_.join();
+    for (auto& sink : sinks_) {
+      if (sink.reader.joinable()) sink.reader.join();
+    }
     std::filesystem::remove_all(folder_);
   }
+
+  Stack Kind() const { return stack_; }
+  int Sinks() const { return static_cast<int>(sinks_.size()); }
+  // The name the servers know a sink by, for a player to be sent to it.
+  static std::string SinkName(int sink) { return "rigwain-" + std::to_string(sink); }
 
   SoundStack(const SoundStack&) = delete;
   SoundStack& operator=(const SoundStack&) = delete;
@@ -101,18 +147,27 @@ class SoundStack {
         return StartPulseAudio();
       case Stack::kPipeWire:
         return StartPipeWire();
+      case Stack::kPipeWirePulse:
+        if (auto failed = StartPipeWire()) return failed;
+        return StartPipeWirePulse();
     }
     return "no such stack";
   }
 
   // ALSA's default device goes nowhere: aplay fails at once, as it does on a machine where it
   // has no route to the sound server.
-  void BreakAlsa() { Write("asound.conf", "pcm.!default { type hw card 99 }\n"); }
+  void BreakAlsa() {
+    for (int sink = 0; sink < Sinks(); ++sink) {
+      Write(AlsaConfig(sink), "pcm.!default { type hw card 99 }\n");
+    }
+  }
 
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
-  // The environment every program of this stack runs in, PATH set to `path`.
-  std::vector<std::string> Environment(const std::string& path) const {
+  // The environment every program of this stack runs in, PATH set to `path`, its sound sent to
+  // `sink` the way a user would send it: each server's own variable names the sink.
+  // A negative `sink` names none.
+  std::vector<std::string> Environment(const std::string& path, int sink = 0) const {
     static const char* const kOurs[] = {"HOME=",  "PATH=",     "XDG_",
                                         "PULSE_", "PIPEWIRE_", "DBUS_SESSION_BUS_ADDRESS=",
                                         "ALSA_",  "DISPLAY=",  "WAYLAND_DISPLAY="};
@@ -130,16 +185,28 @@ class SoundStack {
                 "XDG_DATA_HOME=" + Path("state"), "PULSE_RUNTIME_PATH=" + Path("run/pulse"),
                 "PULSE_STATE_PATH=" + Path("state"), "PULSE_CLIENTCONFIG=" + Path("client.conf"),
                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + Path("run/bus"),
-                "ALSA_CONFIG_PATH=" + Path("asound.conf")});
-    // Only PulseAudio's own test finds its server where clients look by default; elsewhere
+                "ALSA_CONFIG_PATH=" + Path(AlsaConfig(std::max(sink, 0)))});
+    if (sink >= 0) {
+      env.insert(env.end(), {"PULSE_SINK=" + SinkName(sink), "PIPEWIRE_NODE=" + SinkName(sink)});
+    }
+    // Only the stacks with a PulseAudio server find it where clients look by default; elsewhere
     // paplay is pointed at a socket that is not there, never at a server of the machine.
-    if (stack_ != Stack::kPulseAudio) env.push_back("PULSE_SERVER=unix:" + Path("run/pulse/none"));
+    if (stack_ != Stack::kPulseAudio && stack_ != Stack::kPipeWirePulse) {
+      env.push_back("PULSE_SERVER=unix:" + Path("run/pulse/none"));
+    }
     return env;
   }
 
   // Run a program of this stack to its end; its exit status, or -1.
   int Run(const std::vector<std::string>& words, const std::string& path = "/usr/bin:/bin") {
-    const pid_t child = Spawn(words, path, false);
+    Launch how;
+    how.path = path;
+    return Run(words, how);
+  }
+  int Run(const std::vector<std::string>& words, const Launch& how) {
+    return Wait(Spawn(words, how));
+  }
+  static int Wait(pid_t child) {
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -147,7 +214,14 @@ class SoundStack {
 
   pid_t Spawn(const std::vector<std::string>& words, const std::string& path, bool ownGroup,
               const std::string& log = "/dev/null") {
-    std::vector<std::string> env = Environment(path);
+    Launch how;
+    how.path = path;
+    how.ownGroup = ownGroup;
+    how.log = log;
+    return Spawn(words, how);
+  }
+  pid_t Spawn(const std::vector<std::string>& words, const Launch& how) {
+    std::vector<std::string> env = Environment(how.path, how.sink);
     std::vector<char*> argv, envp;
     std::vector<std::string> own = words;
     for (auto& word : own) argv.push_back(word.data());
@@ -156,12 +230,13 @@ class SoundStack {
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&actions, 0, how.input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, how.log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    if (ownGroup) {
+    if (how.ownGroup) {
       posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
       posix_spawnattr_setpgroup(&attributes, 0);
     }
@@ -175,19 +250,21 @@ class SoundStack {
   }
 
   // Everything the sink has been given so far.
-  std::string Captured() {
+  std::string Captured(int sink = 0) {
     std::lock_guard<std::mutex> lock(capturedLock_);
-    return captured_;
+    return At(sink).captured;
   }
 
   // When the sink was first given a sound (a sample that is not silence) after `since`, or
   // nothing within `limit` seconds.
-  std::optional<Clock::time_point> FirstSoundAfter(Clock::time_point since, double limit) {
+  std::optional<Clock::time_point> FirstSoundAfter(Clock::time_point since, double limit,
+                                                   int sink = 0) {
     const auto until = since + std::chrono::duration<double>(limit);
     while (Clock::now() < until) {
       {
         std::lock_guard<std::mutex> lock(capturedLock_);
-        if (firstSound_ && *firstSound_ >= since) return firstSound_;
+        const auto& heard = At(sink).firstSound;
+        if (heard && *heard >= since) return heard;
       }
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -195,12 +272,22 @@ class SoundStack {
   }
 
   // Forget the sound heard so far, so FirstSoundAfter waits for the next one.
-  void ListenAfresh() {
+  void ListenAfresh(int sink = 0) {
     std::lock_guard<std::mutex> lock(capturedLock_);
-    firstSound_.reset();
+    At(sink).firstSound.reset();
   }
 
  private:
+  struct Sink {
+    std::thread reader;
+    std::string captured;
+    std::optional<Clock::time_point> firstSound;
+  };
+
+  Sink& At(int sink) { return sinks_.at(static_cast<std::size_t>(sink)); }
+  std::string Fifo(int sink) const { return Path("sink-" + std::to_string(sink) + ".fifo"); }
+  static std::string AlsaConfig(int sink) { return "asound-" + std::to_string(sink) + ".conf"; }
+
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(folder_ / name) << text;
   }
@@ -234,16 +321,20 @@ class SoundStack {
 
   std::optional<std::string> StartServer(const std::vector<std::string>& words,
                                          const std::string& log) {
-    const pid_t server = Spawn(words, "/usr/bin:/bin", true, Path(log));
+    Launch how;
+    how.ownGroup = true;
+    how.log = Path(log);
+    how.sink = -1;
+    const pid_t server = Spawn(words, how);
     if (server < 0) return "could not start " + words.front();
     servers_.push_back(server);
     return std::nullopt;
   }
 
-  void ReadSink() {
-    ::mkfifo(Path("sink.fifo").c_str(), 0600);
-    const int fd = open(Path("sink.fifo").c_str(), O_RDONLY | O_NONBLOCK);
-    reader_ = std::thread([this, fd] {
+  void ReadSink(int sink) {
+    ::mkfifo(Fifo(sink).c_str(), 0600);
+    const int fd = open(Fifo(sink).c_str(), O_RDONLY | O_NONBLOCK);
+    At(sink).reader = std::thread([this, fd, sink] {
       char buffer[4096];
       pollfd readable = {fd, POLLIN, 0};
       while (!stopReading_) {
@@ -255,10 +346,11 @@ class SoundStack {
         }
         const auto now = Clock::now();
         std::lock_guard<std::mutex> lock(capturedLock_);
-        if (!firstSound_ && std::any_of(buffer, buffer + got, [](char c) { return c != 0; })) {
-          firstSound_ = now;
+        Sink& into = At(sink);
+        if (!into.firstSound && std::any_of(buffer, buffer + got, [](char c) { return c != 0; })) {
+          into.firstSound = now;
         }
-        captured_.append(buffer, static_cast<std::size_t>(got));
+        into.captured.append(buffer, static_cast<std::size_t>(got));
       }
       close(fd);
     });
@@ -266,15 +358,15 @@ class SoundStack {
 
   std::optional<std::string> StartPulseAudio() {
     if (auto missing = Missing({"pulseaudio", "pactl", "paplay"})) return missing;
-    // The sink keeps to the clock, as a sound card does, so a player's drain is really waited.
-    Write("default.pa",
-          "load-module module-native-protocol-unix socket=" + Path("run/pulse/native") +
-              " auth-anonymous=1\n"
-              "load-module module-pipe-sink file=" +
-              Path("sink.fifo") +
-              " sink_name=rigwain format=s16le rate=22050 channels=1"
-              " use_system_clock_for_timing=yes\n"
-              "set-default-sink rigwain\n");
+    // The sinks keep to the clock, as a sound card does, so a player's drain is really waited.
+    std::string script =
+        "load-module module-native-protocol-unix socket=" + Path("run/pulse/native") +
+        " auth-anonymous=1\n";
+    for (int sink = 0; sink < Sinks(); ++sink) {
+      script += "load-module module-pipe-sink file=" + Fifo(sink) + " sink_name=" + SinkName(sink) +
+                " format=s16le rate=22050 channels=1 use_system_clock_for_timing=yes\n";
+    }
+    Write("default.pa", script + "set-default-sink " + SinkName(0) + "\n");
     if (auto failed = StartServer(
             {"pulseaudio", "-n", "-F", Path("default.pa"), "--daemonize=no", "--exit-idle-time=-1",
              "--use-pid-file=no", "--system=no", "--disallow-exit", "--log-target=stderr"},
@@ -324,7 +416,85 @@ class SoundStack {
     return std::nullopt;
   }
 
-  // A graph at the cues' own rate and a desktop's period (23 ms), its one sink a pipe, and no
+  std::string PipeWireSinks() const {
+    std::string sinks;
+    for (int sink = 0; sink < Sinks(); ++sink) {
+      sinks += R"(  { name = libpipewire-module-pipe-tunnel
+    args = {
+      tunnel.mode = sink
+      pipe.filename = ")" +
+               Fifo(sink) + R"("
+      audio.format = S16LE
+      audio.rate = 22050
+      audio.channels = 1
+      audio.position = [ MONO ]
+      stream.props = {
+        node.name = )" +
+               SinkName(sink) + R"(
+        node.group = )" +
+               SinkName(sink) + R"(
+        media.class = Audio/Sink
+      }
+    }
+  }
+)";
+    }
+    return sinks;
+  }
+
+  // A clock for each sink, as each sound card has its own, so that a player late for its period
+  // breaks into its own sink's sound only: a graph of many streams driven by one clock would
+  // lose a period of every stream whenever any one of them was late.
+  std::string PipeWireDrivers() const {
+    std::string drivers;
+    for (int sink = 0; sink < Sinks(); ++sink) {
+      drivers += R"(  { factory = spa-node-factory
+    args = {
+      factory.name = support.node.driver
+      node.name = Dummy-Driver-)" +
+                 std::to_string(sink) + R"(
+      node.group = )" +
+                 SinkName(sink) + R"(
+      priority.driver = )" +
+                 std::to_string(20000 - sink) + R"(
+    }
+  }
+)";
+    }
+    return drivers;
+  }
+
+  // PipeWire's PulseAudio server, as desktops run it beside PipeWire, its socket where
+  // PulseAudio's own would be.
+  std::optional<std::string> StartPipeWirePulse() {
+    if (auto missing = Missing({"pipewire-pulse", "pactl", "paplay"})) return missing;
+    Write("pipewire-pulse.conf", R"(
+context.spa-libs = {
+  audio.convert.* = audioconvert/libspa-audioconvert
+  support.* = support/libspa-support
+}
+context.modules = [
+  { name = libpipewire-module-protocol-native }
+  { name = libpipewire-module-client-node }
+  { name = libpipewire-module-adapter }
+  { name = libpipewire-module-metadata }
+  { name = libpipewire-module-protocol-pulse
+    args = { server.address = [ "unix:)" +
+                                     Path("run/pulse/native") + R"(" ] }
+  }
+]
+)");
+    if (auto failed = StartServer({"pipewire-pulse", "-c", Path("pipewire-pulse.conf")},
+                                  "pipewire-pulse.log")) {
+      return failed;
+    }
+    if (!Within5Seconds([&] { return Run({"pactl", "info"}) == 0; })) {
+      return "pipewire-pulse did not start (see its log in " + Path("pipewire-pulse.log") + ")";
+    }
+    return std::nullopt;
+  }
+
+  // A graph at the cues' own rate and a desktop's period (23 ms), its sinks pipes, and no
   // devices, portals or real-time modules; WirePlumber with no device monitors and no Bluetooth.
   void WritePipeWireConfig() const {
     Write("pipewire.conf", R"(
@@ -333,8 +503,10 @@ context.properties = {
   core.name = pipewire-0
   default.clock.rate = 22050
   default.clock.allowed-rates = [ 22050 ]
-  default.clock.quantum = 512
-  default.clock.max-quantum = 512
+  default.clock.quantum = )" + std::to_string(kPipeWireQuantum) +
+                               R"(
+  default.clock.max-quantum = )" +
+                               std::to_string(kPipeWireQuantum) + R"(
 }
 context.spa-libs = {
   audio.convert.* = audioconvert/libspa-audioconvert
@@ -349,28 +521,10 @@ context.modules = [
   { name = libpipewire-module-adapter }
   { name = libpipewire-module-link-factory }
   { name = libpipewire-module-session-manager }
-  { name = libpipewire-module-pipe-tunnel
-    args = {
-      tunnel.mode = sink
-      pipe.filename = ")" + Path("sink.fifo") +
-                               R"("
-      audio.format = S16LE
-      audio.rate = 22050
-      audio.channels = 1
-      audio.position = [ MONO ]
-      stream.props = { node.name = rigwain-sink media.class = Audio/Sink }
-    }
-  }
+)" + PipeWireSinks() + R"(
 ]
 context.objects = [
-  { factory = spa-node-factory
-    args = {
-      factory.name = support.node.driver
-      node.name = Dummy-Driver
-      node.group = pipewire.dummy
-      priority.driver = 20000
-    }
-  }
+)" + PipeWireDrivers() + R"(
 ]
 )");
     Write("wireplumber.conf", R"(
@@ -412,11 +566,9 @@ wireplumber.components = [
   Stack stack_;
   std::filesystem::path folder_;
   std::vector<pid_t> servers_;
-  std::thread reader_;
+  std::vector<Sink> sinks_;
   std::atomic<bool> stopReading_{false};
   std::mutex capturedLock_;
-  std::string captured_;
-  std::optional<Clock::time_point> firstSound_;
 };
 
 }  // namespace rw::testing

@@ -145,8 +145,9 @@ TEST_F(StandInPlayerTest, WithNoSystemPlayerItWaitsAsLongAsTheSound) {
   EXPECT_LE(took, 2.2);
 }
 
-// pw-play is handed the cue's samples on standard input, with its format spelled out.
-const std::string kPipeWireWords = "--rate=11025\n--channels=1\n--format=s16\n-\n";
+// pw-play is handed the cue's samples on standard input, with its format spelled out, and asked
+// for a period of 25 ms (in the cue's samples) while it plays.
+const std::string kPipeWireWords = "--rate=11025\n--channels=1\n--format=s16\n--latency=276\n-\n";
 
 TEST_F(StandInPlayerTest, WithNoServerRunningItPlaysThroughTheFirstSystemPlayerOnThePath) {
   struct Case {
@@ -191,7 +192,7 @@ TEST_F(StandInPlayerTest, TheRunningServersOwnPlayerIsPreferred) {
       {"PipeWire with its PulseAudio server",
        {{"pipewire-0", true}, {"pulse/native", true}},
        "",
-       "pw-play"},
+       "paplay"},
       {"PulseAudio named in PULSE_SERVER",
        {{"elsewhere", true}},
        "PULSE_SERVER=unix:" + (run / "elsewhere").string(),
@@ -222,21 +223,83 @@ TEST_F(StandInPlayerTest, TheRunningServersOwnPlayerIsPreferred) {
   }
 }
 
-TEST_F(StandInPlayerTest, PwPlayGetsTheWholeSoundWithSilenceAfterIt) {
+// The server drops the part of a cue's last period that does not fill it, so pw-play gets the
+// whole sound and then silence: at least the period the graph runs at while the cue plays, as
+// the server's settings give it, and little more (the resampler's few samples), since every
+// sample of silence is waited for. Where the settings cannot be read, the longest period a
+// server runs at by default. The cue is at 11025 Hz; pw-play asks for 276 samples (25 ms).
+TEST_F(StandInPlayerTest, PwPlayGetsTheWholeSoundWithOnePeriodOfSilenceAfterIt) {
+  struct Case {
+    std::string name;
+    std::string settings;  // what pw-metadata prints; none: there is no pw-metadata
+    double periodSeconds;  // the graph's period while the cue plays
+    double mostMore;       // how much more silence than that may be given
+  };
+  auto settings = [](const std::string& rate, const std::string& minimum,
+                     const std::string& maximum, const std::string& forced,
+                     const std::string& allowed) {
+    auto line = [](const std::string& key, const std::string& value) {
+      return "update: id:0 key:'" + key + "' value:'" + value + "' type:''\n";
+    };
+    return "Found \"settings\" metadata 31\n" + line("clock.rate", rate) +
+           line("clock.allowed-rates", allowed) + line("clock.quantum", "1024") +
+           line("clock.min-quantum", minimum) + line("clock.max-quantum", maximum) +
+           line("clock.force-quantum", forced) + line("clock.force-rate", "0");
+  };
+  const Case cases[] = {
+      {"a desktop's defaults: the period asked for",
+       settings("48000", "32", "2048", "0", "[ 48000 ]"), 276.0 / 11025, 0.01},
+      {"a period forced by the server", settings("48000", "32", "2048", "4096", "[ 48000 ]"),
+       4096.0 / 48000, 0.01},
+      {"a server that runs no shorter than 2048",
+       settings("48000", "2048", "4096", "0", "[ 48000 ]"), 2048.0 / 48000, 0.01},
+      {"a graph that takes up the cue's own rate",
+       settings("48000", "32", "2048", "1024", "[ 11025, 48000 ]"), 1024.0 / 11025, 0.01},
+      {"a graph at the cue's own rate alone: no resampler to allow for",
+       settings("11025", "32", "2048", "0", "[ 11025 ]"), 276.0 / 11025, 0.0005},
+      {"no settings to read", "", 2048.0 / 48000, 0.01},
+  };
   const std::string cue = SoundingWav(0.5);
   std::ofstream(wav, std::ios::binary) << cue;
-  FakePlayer("pw-play");
+  const std::string sound = ReadWav(cue)->data;
   fs::create_directories(folder / "tmp");
   extraEnvironment = "TMPDIR='" + (folder / "tmp").string() + "'";
-  Play("wplay", "", bin.string());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(bin);
+    fs::create_directories(bin);
+    FakePlayer("pw-play");
+    if (!c.settings.empty()) {
+      std::ofstream(bin / "pw-metadata") << "#!/bin/sh\n[ \"$*\" = '-n settings 0' ] || exit 1\n"
+                                         << "/bin/cat <<'END'\n"
+                                         << c.settings << "END\n";
+      fs::permissions(bin / "pw-metadata", fs::perms::owner_all);
+    }
+    Play("wplay", "", bin.string());
+    EXPECT_EQ(WordsGiven("pw-play"), kPipeWireWords);
+    const std::string given = FileBytes((folder / "pw-play").string() + ".stdin");
+    ASSERT_GE(given.size(), sound.size());
+    EXPECT_EQ(given.substr(0, sound.size()), sound);
+    const std::string after = given.substr(sound.size());
+    const double silence = static_cast<double>(after.size()) / 2 / 11025;
+    EXPECT_GE(silence, c.periodSeconds) << "too little silence: the cue's end would be lost";
+    EXPECT_LE(silence, c.periodSeconds + c.mostMore) << "more silence than the server needs";
+    EXPECT_EQ(after.find_first_not_of('\0'), std::string::npos) << "the padding is not silence";
+    EXPECT_TRUE(fs::is_empty(folder / "tmp")) << "the padded copy was left behind";
+  }
+}
+
+// A server that does not answer pw-metadata costs the cue no more than a second: the silence
+// after it is then the longest a server needs by default, and the cue is still played.
+TEST_F(StandInPlayerTest, ServerSettingsThatNeverComeAreNotWaitedForLong) {
+  WriteWav(0.2);
+  FakePlayer("pw-play");
+  std::ofstream(bin / "pw-metadata") << "#!/bin/sh\nexec /bin/sleep 30\n";
+  fs::permissions(bin / "pw-metadata", fs::perms::owner_all);
+  const double took = Play("wplay", "", bin.string());
+  EXPECT_LT(took, 1.8);
   const std::string given = FileBytes((folder / "pw-play").string() + ".stdin");
-  const std::string sound = ReadWav(cue)->data;
-  ASSERT_GE(given.size(), sound.size());
-  EXPECT_EQ(given.substr(0, sound.size()), sound);
-  const std::string after = given.substr(sound.size());
-  EXPECT_GE(after.size(), 0.2 * 11025 * 2) << "too little silence to cover the server's delay";
-  EXPECT_EQ(after.find_first_not_of('\0'), std::string::npos) << "the padding is not silence";
-  EXPECT_TRUE(fs::is_empty(folder / "tmp")) << "the padded copy was left behind";
+  EXPECT_GE(given.size(), 0.2 * 11025 * 2 + 2 * 2048.0 / 48000 * 11025);
 }
 
 TEST_F(StandInPlayerTest, APlayerThatFailsAtOnceMakesWayForTheNext) {

@@ -19,13 +19,13 @@ namespace {
 
 // A replayed cue through the player this page keeps, or through the first one the game
 // offers where the page keeps none yet: every player plays through the page, and never a
-// command line the replay brought along.
+// command line the replay brought along. Read at each cue, so once the player has taken over
+// and chosen a player in the dialog, the cues follow it.
 rw::ReplayHost::CommandLines PageCues(rw::Host& page) {
-  rw::UseHost(page);
-  const std::string player = rw::ReadPlayerFile().value_or("wplay");
-  return [player](const std::string& line) {
+  return [&page](const std::string& line) {
     const std::optional<std::string> cue = rw::CueOfCommandLine(line);
-    return cue ? rw::CueCommandLine(player, *cue) : std::string();
+    return cue ? rw::CueCommandLine(rw::ReadPlayerFile(page).value_or("wplay"), *cue)
+               : std::string();
   };
 }
 

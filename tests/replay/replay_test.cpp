@@ -46,8 +46,9 @@ TEST(ReplayFile, EveryBadFileIsNamedInOneLine) {
       {"rigwain replay 1\n", "line 2 is missing"},
       {"rigwain replay 1\ntial /D1\n", "line 2 is damaged"},
       {"rigwain replay 1\ntail \x1b[2J\n", "line 2 is damaged"},
-      {head + "key 5 y 0123456789abcdef", "line 3 is cut short"},
-      {head + "seed 0 12:00:00\nkey 5 y 0123", "line 4 is cut short"},
+      {"rigwain replay 1", "line 1 is cut short"},
+      {"rigwain replay 1\ntail /D1", "line 2 is cut short"},
+      {head + "key 5 y 0123\nseed 0 12:00:00", "line 3 is damaged"},
       {head + "seed x 12:00:00\n", "line 3 is damaged"},
       {head + "seed 0 25:00:00\n", "line 3 is damaged"},
       {head + "seed -1 12:00:00\n", "line 3 is damaged"},
@@ -77,6 +78,28 @@ TEST(ReplayFile, EveryBadFileIsNamedInOneLine) {
   cases.push_back(
       {head + "key 5 " + scan + screen, "line 3 holds a key no keyboard gives: " + scan});
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.bytes), c.error) << c.bytes;
+}
+
+// A recording stopped midway (a full disk) ends inside a line: the lines before it are whole and
+// play, and the cut line is left out, whatever it looks like, since its last bytes are missing
+// ("#1" may be the start of "#13"). A line cut short anywhere else is damage, and refuses.
+TEST(ReplayFile, ACutLastLineIsLeftOutAndTheLinesBeforeItPlay) {
+  const std::string head = "rigwain replay 1\ntail /D1\nseed 0 12:00:00\n";
+  struct Case {
+    std::string last;
+    int cutLine;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"key 5 y 0123456789abcdef", 4}, Case{"key 5 #1", 4},
+                        Case{"k", 4}, Case{"file 9 rigwain.cfg whole 2e2f63", 4},
+                        Case{"key 5 y 0123456789abcdef\r", 4}}) {
+    auto read = ReadReplay(head + c.last);
+    ASSERT_TRUE(std::holds_alternative<Replay>(read)) << c.last << ": " << std::get<std::string>(read);
+    const Replay& replay = std::get<Replay>(read);
+    EXPECT_EQ(replay.cutLine, c.cutLine) << c.last;
+    ASSERT_EQ(replay.events.size(), 1u) << c.last;
+    EXPECT_EQ(replay.events[0].text, "12:00:00");
+  }
+  EXPECT_EQ(ErrorOf(head + "key 5 y 0123\nkey 6 n 0123456789abcdef\n"), "line 4 is damaged");
 }
 
 TEST(ReplayFile, LinesReadBackAsWritten) {
@@ -109,7 +132,10 @@ TEST(ReplayFile, LinesReadBackAsWritten) {
       EXPECT_EQ(key.screen, 0xfeed0000 + i);
       EXPECT_EQ(key.line, static_cast<int>(i + 4));
     }
-    const ReplayEvent* last = &replay.events.back() - 4;
+    std::vector<ReplayEvent> last;
+    for (size_t i = replay.events.size() - 5; i < replay.events.size(); ++i) {
+      last.push_back(replay.events[i]);
+    }
     EXPECT_EQ(last[0].cols, 80);
     EXPECT_EQ(last[0].rows, 24);
     EXPECT_EQ(last[1].kind, ReplayEvent::Kind::kFile);

@@ -43,13 +43,12 @@ int Say(const char* text) {
 }
 
 // A replayed cue through this machine's own player, the one its rigwain.cfg names, or
-// through none: never a command the replay brought along. The file is read at each cue, so
-// once the player has taken over and chosen a player in the dialog, the cues follow it.
-rw::ReplayHost::CommandLines LocalCues(rw::Host& machine) {
-  return [&machine](const std::string& line) {
-    const std::optional<std::string> cue = rw::CueOfCommandLine(line);
-    const std::optional<std::string> player = cue ? rw::ReadPlayerFile(machine) : std::nullopt;
-    return cue && player ? rw::CueCommandLine(*player, *cue) : std::string();
+// through none: never a command the replay brought along. Once the player has taken over, the
+// cues follow the player the game has: the one chosen in the dialog, or the local one.
+rw::ReplayHost::CommandLines LocalCues(rw::Host& machine,
+                                       const std::unique_ptr<rw::ReplayHost>& replay) {
+  return [&machine, &replay](const std::string& line) {
+    return rw::LocalCueLine(machine, line, replay && !replay->Playing(), std::nullopt);
   };
 }
 
@@ -105,7 +104,7 @@ int main(int argc, char** argv) {
           std::fputs(cutNote.c_str(), stderr);
           Refuse(std::string(options.replay) + " no longer matches the game " + what);
         },
-        LocalCues(*host));
+        LocalCues(*host, player));
     if (std::getenv("RIGWAIN_REPLAY_STEP")) player->StopAtEveryKey();
     host = player.get();
   }

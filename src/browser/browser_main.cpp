@@ -19,13 +19,11 @@ namespace {
 
 // A replayed cue through the player this page keeps, or through the first one the game
 // offers where the page keeps none yet: every player plays through the page, and never a
-// command line the replay brought along. Read at each cue, so once the player has taken over
-// and chosen a player in the dialog, the cues follow it.
-rw::ReplayHost::CommandLines PageCues(rw::Host& page) {
-  return [&page](const std::string& line) {
-    const std::optional<std::string> cue = rw::CueOfCommandLine(line);
-    return cue ? rw::CueCommandLine(rw::ReadPlayerFile(page).value_or("wplay"), *cue)
-               : std::string();
+// command line the replay brought along. Once the player has taken over, the cues follow the
+// player the game has: the one chosen in the dialog, or the one the page keeps.
+rw::ReplayHost::CommandLines PageCues(rw::Host& page, const rw::ReplayHost* const& replay) {
+  return [&page, &replay](const std::string& line) {
+    return rw::LocalCueLine(page, line, replay && !replay->Playing(), rw::kOfferedPlayers[0]);
   };
 }
 
@@ -61,12 +59,14 @@ int main() {
     const double pace = rw::DelayOption(tail) / rw::DelayOption(recordedTail);
     static std::string name;
     name = file->name;
+    static const rw::ReplayHost* playing = nullptr;
     static rw::ReplayHost player(
         host, std::move(replay), pace,
         [](const std::string& what) {
           host.StopReplay("rigwain: " + name + " no longer matches the game " + what);
         },
-        PageCues(host));
+        PageCues(host, playing));
+    playing = &player;
     rw::UseHost(player);
     rw::RunGame();
     break;

@@ -48,7 +48,9 @@ int Say(const char* text) {
 rw::ReplayHost::CommandLines LocalCues(rw::Host& machine,
                                        const std::unique_ptr<rw::ReplayHost>& replay) {
   return [&machine, &replay](const std::string& line) {
-    return rw::LocalCueLine(machine, line, replay && !replay->Playing(), std::nullopt);
+    const std::optional<std::string> cue = rw::CueOfCommandLine(line);
+    return cue ? rw::LocalCueLine(machine, line, *cue, replay && !replay->Playing(), std::nullopt)
+               : std::string();
   };
 }
 

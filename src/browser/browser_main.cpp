@@ -23,7 +23,10 @@ namespace {
 // player the game has: the one chosen in the dialog, or the one the page keeps.
 rw::ReplayHost::CommandLines PageCues(rw::Host& page, const rw::ReplayHost* const& replay) {
   return [&page, &replay](const std::string& line) {
-    return rw::LocalCueLine(page, line, replay && !replay->Playing(), rw::kOfferedPlayers[0]);
+    const std::optional<std::string> cue = rw::CueOfCommandLine(line);
+    return cue ? rw::LocalCueLine(page, line, *cue, replay && !replay->Playing(),
+                                  rw::kOfferedPlayers[0])
+               : std::string();
   };
 }
 

@@ -207,10 +207,13 @@ std::variant<Replay, std::string> ReadReplay(std::string bytes) {
   if (bytes.size() > kReplayFileLimit) return "is too large for a replay";
   Replay replay;
   const std::string_view all(bytes);
-  // Where each event line begins, counted first so that the list is made once at its size.
+  // Where each event line begins, counted first so that the list is made once at its size. No
+  // event line is shorter than "save 0 a ok" and its line end, so a file of empty lines (which
+  // is refused anyway) cannot make the list larger than a third of the file.
+  constexpr size_t kShortestEventLine = 12;
   const size_t lineEnds = static_cast<size_t>(std::count(all.begin(), all.end(), '\n'));
   std::vector<uint32_t> starts;
-  starts.reserve(lineEnds > 2 ? lineEnds - 2 : 0);
+  starts.reserve(std::min(lineEnds > 2 ? lineEnds - 2 : 0, all.size() / kShortestEventLine));
   int line = 0;
   int64_t last = 0;
   size_t at = 0;

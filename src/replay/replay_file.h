@@ -35,9 +35,9 @@
 namespace rw {
 
 inline constexpr int kReplayVersion = 1;
-// The most of a replay file read: an hour of play comes to some twenty kilobytes, a whole trip
-// with its notes to well under a megabyte, so 64 MiB holds any real trip a hundred times over;
-// a larger file is refused before it is read.
+// The most of a replay file read: a whole trip comes to some 6 kB (two hundred keys), one played
+// slowly with many a resize and the longest notes the game reads to a few hundred kB, so
+// 64 MiB holds any real trip a hundred times over; a larger file is refused before it is read.
 inline constexpr std::size_t kReplayFileLimit = 64u << 20;
 // The longest command tail a replay holds.
 inline constexpr std::size_t kReplayTailLimit = 255;
@@ -68,6 +68,8 @@ class ReplayEvents {
   bool empty() const { return starts_.empty(); }
   ReplayEvent operator[](size_t i) const;
   ReplayEvent back() const { return (*this)[size() - 1]; }
+  // The memory the events hold.
+  size_t HeldBytes() const { return text_.capacity() + starts_.capacity() * sizeof(uint32_t); }
 
   class Iterator {
    public:

@@ -2,7 +2,6 @@
 #include "shell/machine.h"
 #include "sound/sound.h"
 
-#include "platform/cue_name.h"
 #include "sound/player_file.h"
 
 namespace rw {
@@ -12,18 +11,16 @@ std::string CueCommandLine(const std::string& player, const std::string& cue) {
   return player + " " + cue + ".wav > /dev/null";
 }
 
-std::string LocalCueLine(Host& machine, const std::string& line, bool tookOver,
-                         const std::optional<std::string>& fallback) {
-  const std::optional<std::string> cue = CueOfCommandLine(line);
-  if (!cue) return {};
+std::string LocalCueLine(Host& machine, const std::string& line, const std::string& cue,
+                         bool tookOver, const std::optional<std::string>& fallback) {
   if (tookOver) {
     for (const char* offered : kOfferedPlayers) {
-      if (line == CueCommandLine(offered, *cue)) return line;
+      if (line == CueCommandLine(offered, cue)) return line;
     }
   }
   const std::optional<std::string> player = ReadPlayerFile(machine);
-  if (player) return CueCommandLine(*player, *cue);
-  return fallback ? CueCommandLine(*fallback, *cue) : std::string();
+  if (player) return CueCommandLine(*player, cue);
+  return fallback ? CueCommandLine(*fallback, cue) : std::string();
 }
 
 void PlaySound(const std::string& player, const std::string& cue) {

@@ -15,13 +15,13 @@ std::string CueCommandLine(const std::string& player, const std::string& cue);
 // them.
 inline constexpr const char* kOfferedPlayers[] = {"wplay", "plany", "playwav -b332255 -v30 -k"};
 
-// The command line a replayed cue runs on this machine, never a command a replay brought along:
-// the cue through the player `machine`'s own rigwain.cfg names (read afresh each time, so a
-// player chosen and saved since counts), else through `fallback`, else none (empty). Once the
-// player has taken over (`tookOver`), a line of one of the offered players (the one the player
-// has just chosen in the dialog) plays as the game built it.
-std::string LocalCueLine(Host& machine, const std::string& line, bool tookOver,
-                         const std::optional<std::string>& fallback);
+// The command line a replayed `line` of `cue` runs on this machine, never a command a replay
+// brought along: the cue through the player `machine`'s own rigwain.cfg names (read afresh each
+// time, so a player chosen and saved since counts), else through `fallback`, else none (empty).
+// Once the player has taken over (`tookOver`), a line of one of the offered players (the one the
+// player has just chosen in the dialog) plays as the game built it.
+std::string LocalCueLine(Host& machine, const std::string& line, const std::string& cue,
+                         bool tookOver, const std::optional<std::string>& fallback);
 // Play one cue and wait for it to end.
 void PlaySound(const std::string& player, const std::string& cue);
 // The usual case: play a cue through the chosen player.

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "e2e/tmux_session.h"
+#include "replay/replay_file.h"
 
 namespace rw::e2e {
 namespace {
@@ -620,6 +621,29 @@ TEST(Recording, ARecordingThatCannotBeMadeIsRefusedWithTheTerminalGivenBack) {
   EXPECT_NE(JoinedScreen(*tmux).find("rigwain: cannot write the replay no/such/folder.rwr: "),
             std::string::npos)
       << tmux->Screen();
+  EXPECT_TRUE(Cooked(PaneModes(*tmux)));
+}
+
+// A recording cut off inside its last line (a full disk) plays up to the line before, and the
+// player is told so once, when the game ends.
+TEST(Recording, ACutRecordingPlaysUpToItsLastWholeLineAndSaysSoOnce) {
+  RIGWAIN_REQUIRE_TMUX();
+  Game game;
+  const std::string player = "true\r\n";
+  game.folder.WriteFile("cut.rwr", ReplayHeader("/D1") + SeedLine(0, "08:00:00") +
+                                       FileLine(0, "rigwain.cfg", &player, false) +
+                                       "key 900 n 0123456789");
+  auto tmux = StartInSh(game.folder, "", "--replay cut.rwr");
+  ASSERT_TRUE(tmux->WaitForText(kQuestion, 30)) << tmux->Screen();
+  tmux->SendKeys({"Escape"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tmux->SendKeys({"y"});
+  ASSERT_TRUE(tmux->WaitForText("STATUS=0", 20)) << tmux->Screen();
+  const std::string screen = JoinedScreen(*tmux);
+  const std::string note = "cut.rwr ends inside line 5";
+  const size_t first = screen.find(note);
+  EXPECT_NE(first, std::string::npos) << screen;
+  EXPECT_EQ(screen.find(note, first + 1), std::string::npos) << "said more than once\n" << screen;
   EXPECT_TRUE(Cooked(PaneModes(*tmux)));
 }
 

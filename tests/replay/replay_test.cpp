@@ -509,7 +509,9 @@ TEST_F(ReplayTest, AfterTakingOverAtTheDialogTheCuesFollowThePlayerChosenThere) 
       host, std::get<Replay>(LoadReplay("trip.rwr")), 1,
       [](const std::string& what) { throw Mismatch{what}; },
       [&](const std::string& line) {
-        return LocalCueLine(host, line, !player->Playing(), std::nullopt);
+        const std::optional<std::string> cue = CueOfCommandLine(line);
+        return cue ? LocalCueLine(host, line, *cue, !player->Playing(), std::nullopt)
+                   : std::string();
       });
   host.Type("2y" + Drive());  // pressed as the dialog asks: the player takes over there
   PlayOn(*player);
@@ -526,14 +528,16 @@ TEST_F(ReplayTest, ALocalCueLineNeverRunsTheRecordedCommand) {
   host.files = {{"rigwain.cfg", "mine\r\n"}};
   const std::string recorded = CueCommandLine("rm -rf ~; wplay", "horn");
   const std::string offered = CueCommandLine("plany", "horn");
-  EXPECT_EQ(LocalCueLine(host, recorded, false, std::nullopt), CueCommandLine("mine", "horn"));
-  EXPECT_EQ(LocalCueLine(host, recorded, true, std::nullopt), CueCommandLine("mine", "horn"));
-  EXPECT_EQ(LocalCueLine(host, offered, false, std::nullopt), CueCommandLine("mine", "horn"));
-  EXPECT_EQ(LocalCueLine(host, offered, true, std::nullopt), offered);
+  EXPECT_EQ(LocalCueLine(host, recorded, "horn", false, std::nullopt),
+            CueCommandLine("mine", "horn"));
+  EXPECT_EQ(LocalCueLine(host, recorded, "horn", true, std::nullopt),
+            CueCommandLine("mine", "horn"));
+  EXPECT_EQ(LocalCueLine(host, offered, "horn", false, std::nullopt),
+            CueCommandLine("mine", "horn"));
+  EXPECT_EQ(LocalCueLine(host, offered, "horn", true, std::nullopt), offered);
   host.files.clear();
-  EXPECT_EQ(LocalCueLine(host, recorded, true, std::nullopt), "");
-  EXPECT_EQ(LocalCueLine(host, recorded, true, "wplay"), CueCommandLine("wplay", "horn"));
-  EXPECT_EQ(LocalCueLine(host, "echo hi", true, "wplay"), "");
+  EXPECT_EQ(LocalCueLine(host, recorded, "horn", true, std::nullopt), "");
+  EXPECT_EQ(LocalCueLine(host, recorded, "horn", true, "wplay"), CueCommandLine("wplay", "horn"));
 }
 
 }  // namespace

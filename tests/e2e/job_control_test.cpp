@@ -665,7 +665,9 @@ TEST(Recording, AClockStepMovesNoKey) {
   Game game;
   game.folder.WriteFile("step", "0\n");
   auto tmux = StartInSh(game.folder,
-                        "export LD_PRELOAD=" RIGWAIN_CLOCK_STEP_SHIM " RIGWAIN_CLOCK_STEP=step; ",
+                        // A sanitized game's runtime would want to come first.
+                        "export LD_PRELOAD=" RIGWAIN_CLOCK_STEP_SHIM " RIGWAIN_CLOCK_STEP=step "
+                        "ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0; ",
                         "--record trip.rwr /D1");
   ASSERT_TRUE(tmux->WaitForText(kQuestion, 30)) << tmux->Screen();
   const auto begun = std::chrono::steady_clock::now();

@@ -149,7 +149,7 @@ void RecordingHost::Write(const std::string& line) {
     done += static_cast<size_t>(n);
   }
   whole_ += line.size();
-  ++lines_;
+  lines_ += static_cast<int>(std::count(line.begin(), line.end(), '\n'));  // the header is two
 }
 
 ReplayHost::ReplayHost(Host& inner, Replay replay, double pace,

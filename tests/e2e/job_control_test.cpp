@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -607,6 +608,10 @@ TEST(Recording, AFailedWriteIsTheRecordingsFailureNotTheGamesDeath) {
       ASSERT_FALSE(kept.empty());
       EXPECT_LE(kept.size(), 512u);
       EXPECT_EQ(kept.back(), '\n') << "half a line left";
+      const auto lines = std::count(kept.begin(), kept.end(), '\n');
+      EXPECT_NE(screen.find("it holds the game up to its line " + std::to_string(lines) + ")"),
+                std::string::npos)
+          << screen;
     }
   }
 }

@@ -245,7 +245,9 @@ std::variant<Replay, std::string> ReadReplay(std::string bytes) {
     auto event = ReadEvent(text, line);
     if (auto* wrong = std::get_if<std::string>(&event)) return *wrong;
     const int64_t millis = std::get<ReplayEvent>(event).millis;
-    if (!starts.empty() && millis < last) return LineNumbered(line, "is damaged: its time goes back");
+    if (!starts.empty() && millis < last) {
+      return LineNumbered(line, "is damaged: its time goes back");
+    }
     last = millis;
     starts.push_back(static_cast<uint32_t>(start));
   }

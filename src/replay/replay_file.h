@@ -89,8 +89,8 @@ class ReplayEvents {
   Iterator end() const { return {this, size()}; }
 
  private:
-  std::string text_;               // the file's bytes
-  std::vector<uint32_t> starts_;   // where each event's line begins in them
+  std::string text_;              // the file's bytes
+  std::vector<uint32_t> starts_;  // where each event's line begins in them
 };
 
 struct Replay {

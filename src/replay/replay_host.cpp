@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <tuple>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 namespace rw {
 
@@ -37,8 +37,8 @@ RecordingHost::RecordingHost(Host& inner, int fd,
 
 std::string RecordingHost::WhyNotKept() const {
   if (kept_) return {};
-  std::string why = unplayableKey_ ? "a key came that no keyboard gives"
-                                   : std::string(std::strerror(failure_));
+  std::string why =
+      unplayableKey_ ? "a key came that no keyboard gives" : std::string(std::strerror(failure_));
   why += lines_ > 0 ? "; it holds the game up to its line " + std::to_string(lines_)
                     : "; it holds nothing";
   if (cutLine_) why += " and the start of one more, which a replay leaves out";
@@ -244,8 +244,7 @@ void ReplayHost::RunCommand(const std::string& line) {
   if (!local.empty()) inner_.RunCommand(local);
 }
 
-ReplayEvent ReplayHost::Expect(ReplayEvent::Kind kind, const std::string& name,
-                                      const char* asked) {
+ReplayEvent ReplayHost::Expect(ReplayEvent::Kind kind, const std::string& name, const char* asked) {
   const ReplayEvent* event = Next();
   if (event->kind != kind || event->name != name) {
     Stop(*event,

@@ -1,8 +1,7 @@
 #include "shell/keys.h"
 #include "shell/machine.h"
-#include "sound/sound.h"
-
 #include "sound/player_file.h"
+#include "sound/sound.h"
 
 namespace rw {
 

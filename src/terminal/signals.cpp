@@ -2,9 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
-
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -67,8 +66,8 @@ void OnEndSignal(int sig) {
 // Every signal whose default action ends the process and that no crash raises: each is a way
 // out. The real-time signals end a process too, where the system has them.
 const int kEndSignalList[] = {
-    SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF,
-    SIGUSR1, SIGUSR2, SIGALRM,
+    SIGINT,    SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE, SIGXFSZ,
+    SIGXCPU,   SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGALRM,
 #ifdef SIGIO
     SIGIO,
 #endif

@@ -20,8 +20,8 @@ struct TerminalLink {
   termios saved{};       // the modes to give back
   termios raw{};         // the modes the game plays in
   volatile int rawActive = 0;
-  volatile int suspended = 0;  // given back for Ctrl-Z; take the modes again on resume
-  volatile int player = 0;     // the cue's child, head of its process group, while it plays
+  volatile int suspended = 0;          // given back for Ctrl-Z; take the modes again on resume
+  volatile int player = 0;             // the cue's child, head of its process group, while it plays
   volatile double stoppedSeconds = 0;  // how long the game has been stopped (Ctrl-Z) in all
 };
 

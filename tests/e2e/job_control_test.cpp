@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -528,10 +528,9 @@ bool Gone(pid_t id) { return StateOf(id) == 'X' || StateOf(id) == 'Z'; }
 // and its exit status on the screen once it ends.
 std::unique_ptr<TmuxSession> StartInSh(const GameFolder& folder, const std::string& before,
                                        const std::string& options) {
-  return std::make_unique<TmuxSession>(
-      "sh -c '" + before + "echo $$ > game.pid; exec ./rigwain " + options +
-          "'; echo STATUS=$?; sleep 600",
-      folder.Path().string());
+  return std::make_unique<TmuxSession>("sh -c '" + before + "echo $$ > game.pid; exec ./rigwain " +
+                                           options + "'; echo STATUS=$?; sleep 600",
+                                       folder.Path().string());
 }
 
 pid_t GamePid(const GameFolder& folder) {
@@ -671,7 +670,8 @@ TEST(Recording, AClockStepMovesNoKey) {
   game.folder.WriteFile("step", "0\n");
   auto tmux = StartInSh(game.folder,
                         // A sanitized game's runtime would want to come first.
-                        "export LD_PRELOAD=" RIGWAIN_CLOCK_STEP_SHIM " RIGWAIN_CLOCK_STEP=step "
+                        "export LD_PRELOAD=" RIGWAIN_CLOCK_STEP_SHIM
+                        " RIGWAIN_CLOCK_STEP=step "
                         "ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0; ",
                         "--record trip.rwr /D1");
   ASSERT_TRUE(tmux->WaitForText(kQuestion, 30)) << tmux->Screen();
@@ -710,8 +710,8 @@ TEST(Recording, TimeStoppedIsNotCounted) {
   const auto pressed = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   tmux.SendKeys({"C-z"});
-  ASSERT_TRUE(tmux.WaitUntil([&] { return JoinedScreen(tmux).find("Stopped") != std::string::npos; },
-                             10))
+  ASSERT_TRUE(
+      tmux.WaitUntil([&] { return JoinedScreen(tmux).find("Stopped") != std::string::npos; }, 10))
       << tmux.Screen();
   std::this_thread::sleep_for(std::chrono::seconds(4));
   tmux.Type("fg");
@@ -764,8 +764,7 @@ TEST(JobControl, ThePlayerStopsWithTheGameInTheBackgroundAndGoesOnWithIt) {
   EXPECT_EQ(StateOf(player), 'T') << "the player plays on without the game";
   tmux.Type("fg");
   tmux.SendKeys({"Enter"});
-  EXPECT_TRUE(tmux.WaitUntil(
-      [&] { return Raw(PaneModes(tmux)) && StateOf(player) != 'T'; }, 10))
+  EXPECT_TRUE(tmux.WaitUntil([&] { return Raw(PaneModes(tmux)) && StateOf(player) != 'T'; }, 10))
       << tmux.Screen();
   tmux.SendKeys({"C-c"});
   EXPECT_TRUE(tmux.WaitUntil([&] { return Gone(player) && Cooked(PaneModes(tmux)); }, 10));

@@ -209,7 +209,8 @@ TEST(Options, ABadReplayIsRefusedInOneLineWithStatusTwo) {
 TEST(Options, ARefusedStartLeavesTheRecordingAlone) {
   GameFolder folder(RIGWAIN_BINARY);
   const std::string at = folder.Path().string() + "/";
-  const std::string report = "rigwain replay 1\ntail /D1\nseed 0 08:00:00\nkey 900 n 0123456789abcdef\n";
+  const std::string report =
+      "rigwain replay 1\ntail /D1\nseed 0 08:00:00\nkey 900 n 0123456789abcdef\n";
   folder.WriteFile("report.rwr", report);
   const Outcome same = RunGame({"--replay", at + "report.rwr", "--record", at + "report.rwr"});
   EXPECT_EQ(same.status, 2);
@@ -219,6 +220,20 @@ TEST(Options, ARefusedStartLeavesTheRecordingAlone) {
   EXPECT_EQ(fresh.status, 2);
   EXPECT_FALSE(std::filesystem::exists(at + "new.rwr"));
 }
+
+// A sanitized game (built as this test is) keeps shadows and a quarantine of what it frees: its
+// memory says nothing of the game's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsTheGames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kMemoryIsTheGames = false;
+#else
+constexpr bool kMemoryIsTheGames = true;
+#endif
+#else
+constexpr bool kMemoryIsTheGames = true;
+#endif
 
 // A replay is held in little more memory than its file: whatever lines it is made of, loading
 // one peaks below twice its size and 32 MB; a file over the limit is refused before it is read
@@ -251,7 +266,10 @@ TEST(Options, AReplayCostsLittleMoreThanItsSizeAndOneOverTheLimitIsNotRead) {
     EXPECT_NE(game.err.find("needs a terminal"), std::string::npos) << c.name << ": " << game.err;
     const long most = static_cast<long>(2 * c.bytes.size() / 1024) + 32 * 1024;
     EXPECT_GT(game.peakKilobytes, 0) << c.name;
-    EXPECT_LE(game.peakKilobytes, most) << c.name << ": " << game.peakKilobytes << " kB at the most";
+    if (kMemoryIsTheGames) {
+      EXPECT_LE(game.peakKilobytes, most)
+          << c.name << ": " << game.peakKilobytes << " kB at the most";
+    }
     std::printf("%s: %zu bytes, the game's peak %ld kB\n", c.name, c.bytes.size(),
                 game.peakKilobytes);
   }
@@ -266,7 +284,11 @@ TEST(Options, AReplayCostsLittleMoreThanItsSizeAndOneOverTheLimitIsNotRead) {
   EXPECT_EQ(game.status, 2);
   EXPECT_EQ(game.err, "rigwain: " + huge + " is too large for a replay\n");
   EXPECT_GT(game.peakKilobytes, 0);
-  EXPECT_LE(game.peakKilobytes, 32 * 1024) << "read before it was refused";
+  if (kMemoryIsTheGames) {
+    EXPECT_LE(game.peakKilobytes, 32 * 1024) << "read before it was refused";
+  } else {
+    std::printf("a sanitized game: its peak memory is not checked\n");
+  }
 }
 
 }  // namespace

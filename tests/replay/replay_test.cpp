@@ -98,11 +98,12 @@ TEST(ReplayFile, ACutLastLineIsLeftOutAndTheLinesBeforeItPlay) {
     std::string last;
     int cutLine;
   };
-  for (const Case& c : {Case{"", 0}, Case{"key 5 y 0123456789abcdef", 4}, Case{"key 5 #1", 4},
-                        Case{"k", 4}, Case{"file 9 rigwain.cfg whole 2e2f63", 4},
-                        Case{"key 5 y 0123456789abcdef\r", 4}}) {
+  for (const Case& c :
+       {Case{"", 0}, Case{"key 5 y 0123456789abcdef", 4}, Case{"key 5 #1", 4}, Case{"k", 4},
+        Case{"file 9 rigwain.cfg whole 2e2f63", 4}, Case{"key 5 y 0123456789abcdef\r", 4}}) {
     auto read = ReadReplay(head + c.last);
-    ASSERT_TRUE(std::holds_alternative<Replay>(read)) << c.last << ": " << std::get<std::string>(read);
+    ASSERT_TRUE(std::holds_alternative<Replay>(read))
+        << c.last << ": " << std::get<std::string>(read);
     const Replay& replay = std::get<Replay>(read);
     EXPECT_EQ(replay.cutLine, c.cutLine) << c.last;
     ASSERT_EQ(replay.events.size(), 1u) << c.last;
@@ -460,7 +461,8 @@ TEST_F(ReplayTest, ARecordingThatCannotBeWrittenStopsWhileTheGamePlaysOn) {
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
   const std::vector<Case> cases = {
       {"a pipe with no reader", [&] { return pipeEnds[1]; }, std::strerror(EPIPE)},
-      {"a full disk", [] { return open("/dev/full", O_WRONLY | O_CLOEXEC); }, std::strerror(ENOSPC)},
+      {"a full disk", [] { return open("/dev/full", O_WRONLY | O_CLOEXEC); },
+       std::strerror(ENOSPC)},
       {"a file size limit",
        [&] {
          rlimit small = before;
@@ -487,7 +489,8 @@ TEST_F(ReplayTest, ARecordingThatCannotBeWrittenStopsWhileTheGamePlaysOn) {
     EXPECT_NE(Row(3).find("Miles to go"), std::string::npos) << c.name;
   }
   std::ifstream file("limited.rwr", std::ios::binary);
-  const std::string limited((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string limited((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
   ASSERT_GT(limited.size(), 0u);
   EXPECT_LE(limited.size(), 300u);
   EXPECT_EQ(limited.back(), '\n') << "half a line was left";

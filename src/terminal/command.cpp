@@ -110,11 +110,11 @@ int EndWhatIsLeft(pid_t child) {
   return status;
 }
 
-// Not posix_spawn: a spawn that holds the caller until the child has run the
-// shell (as glibc's does) held the game inside it when the child was stopped on the way, and no
-// spawn attribute throws a stop key away. On Linux vfork starts the child without copying the game;
-// elsewhere fork. Every signal is held across the split, so that no handler of ours runs in a child
-// that may still share our memory; the child opens them itself.
+// Not posix_spawn: a spawn that holds the caller until the child has run the shell (as glibc's
+// does) held the game inside it when the child was stopped on the way, and no spawn attribute
+// throws a stop key away. On Linux vfork starts the child without copying the game; elsewhere
+// fork. Every signal is held across the split, so that no handler of ours runs in a child that
+// may still share our memory; the child opens them itself.
 pid_t SplitOff(char** argv, char** envp) {
   sigset_t all;
   sigset_t before;

@@ -43,13 +43,14 @@ int Say(const char* text) {
 }
 
 // A replayed cue through this machine's own player, the one its rigwain.cfg names, or
-// through none: never a command the replay brought along.
-rw::ReplayHost::CommandLines LocalCues(rw::Host& machine) {
-  rw::UseHost(machine);
-  const std::optional<std::string> player = rw::ReadPlayerFile();
-  return [player](const std::string& line) {
+// through none: never a command the replay brought along. Once the player has taken over, the
+// cues follow the player the game has: the one chosen in the dialog, or the local one.
+rw::ReplayHost::CommandLines LocalCues(rw::Host& machine,
+                                       const std::unique_ptr<rw::ReplayHost>& replay) {
+  return [&machine, &replay](const std::string& line) {
     const std::optional<std::string> cue = rw::CueOfCommandLine(line);
-    return cue && player ? rw::CueCommandLine(*player, *cue) : std::string();
+    return cue ? rw::LocalCueLine(machine, line, *cue, replay && !replay->Playing(), std::nullopt)
+               : std::string();
   };
 }
 
@@ -72,16 +73,28 @@ int main(int argc, char** argv) {
   if (!options.refused.empty()) Refuse(options.refused);
   std::optional<rw::Replay> replay;
   if (options.replay) replay = LoadReplay(options.replay);
+  // A recording cut short midway (a full disk) plays up to its last whole line; the player is
+  // told once, when the terminal is theirs again.
+  std::string cutNote;
+  if (replay && replay->cutLine > 0) {
+    cutNote = std::string("rigwain: ") + options.replay + " ends inside line " +
+              std::to_string(replay->cutLine) +
+              ", cut short where its recording stopped: the replay ended at the line before\n";
+  }
   // A replay plays at its own pace unless this command line names one.
   const std::string recordedTail = replay ? replay->tail : options.tail;
   if (replay && !rw::NamesDelay(options.tail)) options.tail = recordedTail;
-  const int recordFd = options.record ? rw::OpenRecordFile(options.record) : -1;
-  if (options.record && recordFd < 0) {
-    Refuse(std::string("cannot write the replay ") + options.record + ": " + std::strerror(errno));
-  }
 
   auto terminal = rw::TerminalHost::Open(options.tail, options.plain);
   rw::EnterGameFolder(argv[0]);
+  // The recording is opened (and an old file of the name emptied) only once nothing can refuse
+  // the start: a start refused leaves every file as it was.
+  const int recordFd = options.record ? rw::OpenRecordFile(options.record) : -1;
+  if (options.record && recordFd < 0) {
+    const int error = errno;
+    terminal->Restore();
+    Refuse(std::string("cannot write the replay ") + options.record + ": " + std::strerror(error));
+  }
   rw::Host* host = terminal.get();
   std::unique_ptr<rw::ReplayHost> player;
   if (replay) {
@@ -90,9 +103,10 @@ int main(int argc, char** argv) {
         *host, std::move(*replay), pace,
         [&](const std::string& what) {
           terminal->Restore();
+          std::fputs(cutNote.c_str(), stderr);
           Refuse(std::string(options.replay) + " no longer matches the game " + what);
         },
-        LocalCues(*host));
+        LocalCues(*host, player));
     if (std::getenv("RIGWAIN_REPLAY_STEP")) player->StopAtEveryKey();
     host = player.get();
   }
@@ -109,9 +123,10 @@ int main(int argc, char** argv) {
   rw::UseRandom(random);
   int status = rw::RunGame();
   terminal->Restore();
+  std::fputs(cutNote.c_str(), stderr);
   if (recorder && !recorder->Kept()) {
-    std::fprintf(stderr, "rigwain: the replay %s could not be written to its end\n",
-                 options.record);
+    std::fprintf(stderr, "rigwain: the replay %s could not be written to its end (%s)\n",
+                 options.record, recorder->WhyNotKept().c_str());
     if (status == 0) status = 1;
   }
   return status;

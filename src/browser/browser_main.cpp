@@ -20,13 +20,14 @@ namespace {
 
 // A replayed cue through the player this page keeps, or through the first one the game
 // offers where the page keeps none yet: every player plays through the page, and never a
-// command line the replay brought along.
-rw::ReplayHost::CommandLines PageCues(rw::Host& page) {
-  rw::UseHost(page);
-  const std::string player = rw::ReadPlayerFile().value_or("wplay");
-  return [player](const std::string& line) {
+// command line the replay brought along. Once the player has taken over, the cues follow the
+// player the game has: the one chosen in the dialog, or the one the page keeps.
+rw::ReplayHost::CommandLines PageCues(rw::Host& page, const rw::ReplayHost* const& replay) {
+  return [&page, &replay](const std::string& line) {
     const std::optional<std::string> cue = rw::CueOfCommandLine(line);
-    return cue ? rw::CueCommandLine(player, *cue) : std::string();
+    return cue ? rw::LocalCueLine(page, line, *cue, replay && !replay->Playing(),
+                                  rw::kOfferedPlayers[0])
+               : std::string();
   };
 }
 
@@ -82,12 +83,14 @@ int main() {
     const double pace = rw::DelayOption(tail) / rw::DelayOption(recordedTail);
     static std::string name;
     name = file->name;
+    static const rw::ReplayHost* playing = nullptr;
     static rw::ReplayHost player(
         host, std::move(replay), pace,
         [](const std::string& what) {
           host.StopReplay("rigwain: " + name + " no longer matches the game " + what);
         },
-        PageCues(host));
+        PageCues(host, playing));
+    playing = &player;
     rw::UseHost(player);
     rw::RunGame();
     break;

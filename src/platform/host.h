@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/file_start.h"
 #include "platform/screen_image.h"
 
@@ -35,6 +36,11 @@ class Host {
   virtual double SecondsSinceMidnight() = 0;
   // The time of day as "hh:mm:ss".
   virtual std::string TimeOfDayText() = 0;
+  // Seconds on a clock that only runs while the game does: it never jumps when the time of day
+  // is set (a clock change, a network time step), and the time the game spends stopped (Ctrl-Z)
+  // does not count. A replay's times come from it, so a run plays back at the pace it was
+  // played, whatever the wall clock did meanwhile.
+  virtual double SteadySeconds() { return MonotonicSeconds(); }
   // Sleep for the given number of seconds (no busy waiting).
   virtual void Wait(double seconds) = 0;
 

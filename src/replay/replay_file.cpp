@@ -1,10 +1,15 @@
 #include "replay/replay_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files.h"
 #include "platform/pc_keys.h"
 
 namespace rw {
@@ -178,22 +183,56 @@ std::optional<std::string> ReadHeader(std::string_view first) {
   return std::nullopt;
 }
 
+// A line of the file without its line end (a mailed file may come back with CR LF).
+std::string_view LineAt(std::string_view bytes, size_t start, size_t end) {
+  std::string_view text = bytes.substr(start, end - start);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return text;
+}
+
+constexpr int kFirstEventLine = 3;
+
 }  // namespace
 
-std::variant<Replay, std::string> ReadReplay(std::string_view bytes) {
+ReplayEvent ReplayEvents::operator[](size_t i) const {
+  const std::string_view bytes(text_);
+  const size_t start = starts_[i];
+  auto event = ReadEvent(LineAt(bytes, start, bytes.find('\n', start)),
+                         static_cast<int>(i) + kFirstEventLine);
+  // Every line was read once already: it reads the same again.
+  return std::get<ReplayEvent>(std::move(event));
+}
+
+std::variant<Replay, std::string> ReadReplay(std::string bytes) {
+  if (bytes.size() > kReplayFileLimit) return "is too large for a replay";
   Replay replay;
+  const std::string_view all(bytes);
+  // Where each event line begins, counted first so that the list is made once at its size. No
+  // event line is shorter than "save 0 a ok" and its line end, so a file of empty lines (which
+  // is refused anyway) cannot make the list larger than a third of the file.
+  constexpr size_t kShortestEventLine = 12;
+  const size_t lineEnds = static_cast<size_t>(std::count(all.begin(), all.end(), '\n'));
+  std::vector<uint32_t> starts;
+  starts.reserve(std::min(lineEnds > 2 ? lineEnds - 2 : 0, all.size() / kShortestEventLine));
   int line = 0;
-  while (!bytes.empty()) {
+  int64_t last = 0;
+  size_t at = 0;
+  while (at < all.size()) {
     ++line;
-    const size_t end = bytes.find('\n');
-    std::string_view text = bytes.substr(0, end);
-    // Mailed files may come back with CR LF line ends.
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    const size_t end = all.find('\n', at);
+    const std::string_view text = LineAt(all, at, end == std::string_view::npos ? all.size() : end);
     if (line == 1) {
       if (auto wrong = ReadHeader(text)) return *wrong;
     }
-    if (end == std::string_view::npos) return LineNumbered(line, "is cut short");
-    bytes.remove_prefix(end + 1);
+    if (end == std::string_view::npos) {
+      // A recording ends in a line cut short only where its writing stopped midway (a disk
+      // that filled up): everything before it is whole and plays.
+      if (line < kFirstEventLine) return LineNumbered(line, "is cut short");
+      replay.cutLine = line;
+      break;
+    }
+    const size_t start = at;
+    at = end + 1;
     if (line == 1) continue;
     if (line == 2) {
       if (text.substr(0, 4) != "tail" || (text.size() > 4 && text[4] != ' ') ||
@@ -205,22 +244,54 @@ std::variant<Replay, std::string> ReadReplay(std::string_view bytes) {
     }
     auto event = ReadEvent(text, line);
     if (auto* wrong = std::get_if<std::string>(&event)) return *wrong;
-    ReplayEvent& read = std::get<ReplayEvent>(event);
-    if (!replay.events.empty() && read.millis < replay.events.back().millis) {
+    const int64_t millis = std::get<ReplayEvent>(event).millis;
+    if (!starts.empty() && millis < last) {
       return LineNumbered(line, "is damaged: its time goes back");
     }
-    replay.events.push_back(std::move(read));
+    last = millis;
+    starts.push_back(static_cast<uint32_t>(start));
   }
   if (line == 0) return "is not a replay file";
   if (line == 1) return LineNumbered(2, "is missing");
+  replay.events = ReplayEvents(std::move(bytes), std::move(starts));
   return replay;
 }
 
+// Read whole into memory of the file's own size, once its size is known to be within the
+// limit: the file is never read further than that, even one that grows while it is read (a
+// recording still going on plays up to where it was).
 std::variant<Replay, std::string> LoadReplay(const std::string& path) {
-  const std::optional<FileStart> file = ReadFileStart(path, kReplayFileLimit);
-  if (!file) return "cannot be read as a replay file (missing, unreadable or not a plain file)";
-  if (file->cut) return "is too large for a replay";
-  return ReadReplay(file->bytes);
+  const std::string unreadable =
+      "cannot be read as a replay file (missing, unreadable or not a plain file)";
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return unreadable;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return unreadable;
+  }
+  if (static_cast<uintmax_t>(info.st_size) > kReplayFileLimit) {
+    close(fd);
+    return "is too large for a replay";
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::string bytes(static_cast<size_t>(info.st_size), '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t count = read(fd, bytes.data() + got, bytes.size() - got);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      close(fd);
+      return unreadable;
+    }
+    if (count == 0) break;
+    got += static_cast<size_t>(count);
+  }
+  close(fd);
+  bytes.resize(got);
+  return ReadReplay(std::move(bytes));
 }
 
 std::string ReplayHeader(std::string_view tail) {

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -34,8 +35,9 @@
 namespace rw {
 
 inline constexpr int kReplayVersion = 1;
-// The most of a replay file read: hours of play come to a few megabytes, and the game's own
-// files a few kilobytes.
+// The most of a replay file read: a whole trip comes to some 6 kB (two hundred keys), one played
+// slowly with many a resize and the longest notes the game reads to a few hundred kB, so
+// 64 MiB holds any real trip a hundred times over; a larger file is refused before it is read.
 inline constexpr std::size_t kReplayFileLimit = 64u << 20;
 // The longest command tail a replay holds.
 inline constexpr std::size_t kReplayTailLimit = 255;
@@ -53,17 +55,67 @@ struct ReplayEvent {
   bool cut = false;        // the file held more than the game read
 };
 
+// The events of a replay, held as compactly as the file itself: its own lines, every one
+// checked when it was read, and where each begins; an event is spelled out only when it is
+// looked at. A replay costs its size and a few bytes a line, whatever it holds.
+class ReplayEvents {
+ public:
+  ReplayEvents() = default;
+  ReplayEvents(std::string text, std::vector<uint32_t> starts)
+      : text_(std::move(text)), starts_(std::move(starts)) {}
+
+  size_t size() const { return starts_.size(); }
+  bool empty() const { return starts_.empty(); }
+  ReplayEvent operator[](size_t i) const;
+  ReplayEvent back() const { return (*this)[size() - 1]; }
+  // The memory the events hold.
+  size_t HeldBytes() const { return text_.capacity() + starts_.capacity() * sizeof(uint32_t); }
+
+  class Iterator {
+   public:
+    Iterator(const ReplayEvents* events, size_t at) : events_(events), at_(at) {}
+    ReplayEvent operator*() const { return (*events_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+   private:
+    const ReplayEvents* events_;
+    size_t at_;
+  };
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size()}; }
+
+ private:
+  std::string text_;              // the file's bytes
+  std::vector<uint32_t> starts_;  // where each event's line begins in them
+};
+
 struct Replay {
   std::string tail;
-  std::vector<ReplayEvent> events;
+  ReplayEvents events;
+  // The number of a last line the file ends inside of (a recording cut short by a full disk),
+  // left out: the replay plays up to the line before it. 0 when the file ends in a whole line.
+  int cutLine = 0;
 };
 
 // The replay in `bytes`, or the one line that says what is wrong with it ("is not a replay
-// file", "line 7 is damaged", ...), meant to follow the file's name.
-std::variant<Replay, std::string> ReadReplay(std::string_view bytes);
+// file", "line 7 is damaged", ...), meant to follow the file's name. A last line without its
+// line end is a recording cut short and is left out (see Replay::cutLine); any other damaged
+// line refuses the file.
+std::variant<Replay, std::string> ReadReplay(std::string bytes);
+inline std::variant<Replay, std::string> ReadReplay(std::string_view bytes) {
+  return ReadReplay(std::string(bytes));
+}
+inline std::variant<Replay, std::string> ReadReplay(const char* bytes) {
+  return ReadReplay(std::string(bytes));
+}
 
 // The replay file at `path`, or why it cannot be played, as ReadReplay says it. Only a regular
-// file is read, never with an open that could block.
+// file is read, never with an open that could block, and one larger than kReplayFileLimit is
+// refused before it is read.
 std::variant<Replay, std::string> LoadReplay(const std::string& path);
 
 // The lines of a replay, each with its line end.

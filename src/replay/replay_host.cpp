@@ -4,16 +4,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <tuple>
 
 namespace rw {
-namespace {
-constexpr double kSecondsPerDay = 86400.0;
-}  // namespace
 
 // Opened without blocking (a FIFO with no reader fails at once rather than hanging the start),
-// and never handed to the players the game starts.
+// and never handed to the players the game starts. Emptied here, once every check that could
+// refuse the start has passed.
 int OpenRecordFile(const std::string& path) {
   const int fd =
       open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
@@ -21,15 +22,9 @@ int OpenRecordFile(const std::string& path) {
   return fd;
 }
 
-SinceStart::SinceStart(Host& host)
-    : host_(host), start_(host.SecondsSinceMidnight()), last_(start_) {}
+SinceStart::SinceStart(Host& host) : host_(host), start_(host.SteadySeconds()) {}
 
-double SinceStart::Seconds() {
-  const double reading = host_.SecondsSinceMidnight();
-  if (reading < last_) days_ += kSecondsPerDay;
-  last_ = reading;
-  return reading + days_ - start_;
-}
+double SinceStart::Seconds() { return std::max(0.0, host_.SteadySeconds() - start_); }
 
 int64_t SinceStart::Millis() { return static_cast<int64_t>(Seconds() * 1000.0); }
 
@@ -38,6 +33,16 @@ RecordingHost::RecordingHost(Host& inner, int fd,
     : ForwardingHost(inner), fd_(fd), windowSize_(std::move(windowSize)), clock_(inner) {
   Write(ReplayHeader(inner_.CommandTail()));
   NoteWindowSize();
+}
+
+std::string RecordingHost::WhyNotKept() const {
+  if (kept_) return {};
+  std::string why =
+      unplayableKey_ ? "a key came that no keyboard gives" : std::string(std::strerror(failure_));
+  why += lines_ > 0 ? "; it holds the game up to its line " + std::to_string(lines_)
+                    : "; it holds nothing";
+  if (cutLine_) why += " and the start of one more, which a replay leaves out";
+  return why;
 }
 
 RecordingHost::~RecordingHost() {
@@ -57,6 +62,7 @@ std::string RecordingHost::ReadKey() {
     Write(KeyLine(clock_.Millis(), key, ScreenFingerprint(screen_)));
   } else {
     kept_ = false;  // a key no keyboard gives: what follows could not be played again
+    unplayableKey_ = true;
   }
   return key;
 }
@@ -87,19 +93,63 @@ void RecordingHost::NoteWindowSize() {
   Write(SizeLine(clock_.Millis(), size->cols, size->rows));
 }
 
-// One write per line, so a line is never left half written by a crash between two of them.
+namespace {
+
+// A write of the recording whose failure is the recording's alone: a reader of the FIFO that
+// went away (SIGPIPE) or a file size limit reached (SIGXFSZ) would otherwise end the game. Both
+// are held off while it writes, and one it raised itself is taken back before they open again;
+// one that came from anywhere else (it was already waiting, or the write did not fail so) is
+// left to arrive.
+ssize_t WriteOnce(int fd, const char* bytes, size_t length) {
+  sigset_t quiet;
+  sigset_t before;
+  sigset_t waiting;
+  sigemptyset(&quiet);
+  sigaddset(&quiet, SIGPIPE);
+  sigaddset(&quiet, SIGXFSZ);
+  sigprocmask(SIG_BLOCK, &quiet, &before);
+  sigpending(&waiting);
+  const bool pipeWaited = sigismember(&waiting, SIGPIPE) == 1;
+  const bool sizeWaited = sigismember(&waiting, SIGXFSZ) == 1;
+  const ssize_t written = write(fd, bytes, length);
+  const int error = errno;
+  sigpending(&waiting);
+  for (const auto& [sig, waited, raisedBy] :
+       {std::tuple{SIGPIPE, pipeWaited, EPIPE}, std::tuple{SIGXFSZ, sizeWaited, EFBIG}}) {
+    if (written < 0 && error == raisedBy && !waited && sigismember(&waiting, sig) == 1) {
+      sigset_t only;
+      sigemptyset(&only);
+      sigaddset(&only, sig);
+      int taken = 0;
+      sigwait(&only, &taken);
+    }
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return written;
+}
+
+}  // namespace
+
+// A line goes whole or not at all: what a failed write left of it (a disk that filled up
+// midway) is cut off again where the file can be cut, so the replay ends at its last whole
+// line. Once one line is lost, none follows: the replay would skip a key.
 void RecordingHost::Write(const std::string& line) {
   if (!kept_) return;
   size_t done = 0;
   while (done < line.size()) {
-    const ssize_t n = write(fd_, line.data() + done, line.size() - done);
+    const ssize_t n = WriteOnce(fd_, line.data() + done, line.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      failure_ = n < 0 ? errno : ENOSPC;
       kept_ = false;
+      if (done > 0 && ftruncate(fd_, static_cast<off_t>(whole_)) != 0) cutLine_ = true;
       return;
     }
     done += static_cast<size_t>(n);
   }
+  whole_ += line.size();
+  lines_ += static_cast<int>(std::count(line.begin(), line.end(), '\n'));  // the header is two
 }
 
 ReplayHost::ReplayHost(Host& inner, Replay replay, double pace,
@@ -118,11 +168,16 @@ void ReplayHost::Present(const ScreenImage& screen) {
 
 // The next thing the game takes from the replay; the window's sizes are the replaying window's
 // own business.
+// Each event is spelled out from the replay's lines once, when it comes next.
 const ReplayEvent* ReplayHost::Next() {
-  while (next_ < replay_.events.size() && replay_.events[next_].kind == ReplayEvent::Kind::kSize) {
-    ++next_;
+  for (;; ++next_) {
+    if (next_ >= replay_.events.size()) return nullptr;
+    if (shown_ != next_ || !current_) {
+      current_ = replay_.events[next_];
+      shown_ = next_;
+    }
+    if (current_->kind != ReplayEvent::Kind::kSize) return &*current_;
   }
-  return next_ < replay_.events.size() ? &replay_.events[next_] : nullptr;
 }
 
 void ReplayHost::HandOver() { playing_ = false; }
@@ -189,21 +244,20 @@ void ReplayHost::RunCommand(const std::string& line) {
   if (!local.empty()) inner_.RunCommand(local);
 }
 
-const ReplayEvent& ReplayHost::Expect(ReplayEvent::Kind kind, const std::string& name,
-                                      const char* asked) {
+ReplayEvent ReplayHost::Expect(ReplayEvent::Kind kind, const std::string& name, const char* asked) {
   const ReplayEvent* event = Next();
   if (event->kind != kind || event->name != name) {
     Stop(*event,
          std::string("the game ") + asked + " " + name + " where the replay holds " + Held(*event));
   }
   ++next_;
-  return *event;
+  return *event;  // a copy: the next event is spelled out in its place
 }
 
 std::optional<FileStart> ReplayHost::ReadGameFile(const std::string& name, std::size_t limit) {
   if (playing_ && !Next()) HandOver();
   if (!playing_) return inner_.ReadGameFile(name, limit);
-  const ReplayEvent& event = Expect(ReplayEvent::Kind::kFile, name, "reads");
+  const ReplayEvent event = Expect(ReplayEvent::Kind::kFile, name, "reads");
   if (!event.found) return std::nullopt;
   FileStart file{event.text.substr(0, limit), event.cut || event.text.size() > limit};
   return file;

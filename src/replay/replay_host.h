@@ -14,7 +14,8 @@
 
 namespace rw {
 
-// The time since a host's start on its own clock, a wait across midnight counted whole.
+// The time since a host's start on its steady clock: a wait across midnight counts whole, a
+// clock set back or forward counts for nothing, and neither does a stop.
 class SinceStart {
  public:
   explicit SinceStart(Host& host);
@@ -24,8 +25,6 @@ class SinceStart {
  private:
   Host& host_;
   double start_;
-  double last_;
-  double days_ = 0;
 };
 
 struct WindowSize {
@@ -44,6 +43,7 @@ class ForwardingHost : public Host {
   std::string ReadKey() override { return inner_.ReadKey(); }
   bool KeyWaiting(double seconds) override { return inner_.KeyWaiting(seconds); }
   double SecondsSinceMidnight() override { return inner_.SecondsSinceMidnight(); }
+  double SteadySeconds() override { return inner_.SteadySeconds(); }
   std::string TimeOfDayText() override { return inner_.TimeOfDayText(); }
   void Wait(double seconds) override { inner_.Wait(seconds); }
   void RunCommand(const std::string& line) override { inner_.RunCommand(line); }
@@ -73,8 +73,11 @@ class RecordingHost : public ForwardingHost {
   RecordingHost(const RecordingHost&) = delete;
   RecordingHost& operator=(const RecordingHost&) = delete;
 
-  // False once a line could not be written (the disk full, say): the replay stops there.
+  // False once a line could not be written (the disk full, a reader gone, a file size limit):
+  // the replay stops there, and the game plays on.
   bool Kept() const { return kept_; }
+  // What went wrong and how much of the game the file holds, for the player; empty while kept.
+  std::string WhyNotKept() const;
 
   void Present(const ScreenImage& screen) override;
   std::string ReadKey() override;
@@ -92,6 +95,11 @@ class RecordingHost : public ForwardingHost {
   SinceStart clock_;
   ScreenImage screen_;
   bool kept_ = true;
+  bool unplayableKey_ = false;
+  int failure_ = 0;       // errno of the write that failed
+  size_t whole_ = 0;      // bytes of whole lines written
+  int lines_ = 0;         // whole lines written
+  bool cutLine_ = false;  // a failed line's start stays in the file (a FIFO cannot be cut)
 };
 
 // Plays a replay: the seeds and keys come from it, at the recorded times scaled by `pace`
@@ -129,7 +137,7 @@ class ReplayHost : public ForwardingHost {
  private:
   const ReplayEvent* Next();
   // The next event, when it is of the kind (and for files the name) the game asks for.
-  const ReplayEvent& Expect(ReplayEvent::Kind kind, const std::string& name, const char* asked);
+  ReplayEvent Expect(ReplayEvent::Kind kind, const std::string& name, const char* asked);
   void HandOver();
   static std::string Held(const ReplayEvent& event);
   bool PlayerPressesAKeyBy(double seconds);
@@ -138,6 +146,8 @@ class ReplayHost : public ForwardingHost {
 
   Replay replay_;
   size_t next_ = 0;
+  std::optional<ReplayEvent> current_;  // the event at `shown_`, spelled out
+  size_t shown_ = 0;
   double pace_;
   std::function<void(const std::string&)> stop_;
   CommandLines localCommand_;

@@ -65,7 +65,7 @@ void LoadSoundPlayer() {
 }
 
 void ChooseSoundPlayer() {
-  state.playerChoice = {"", "wplay", "plany", "playwav -b332255 -v30 -k"};
+  state.playerChoice = {"", kOfferedPlayers[0], kOfferedPlayers[1], kOfferedPlayers[2]};
   // The title stays in view a little longer before the question replaces it.
   Pause(2);
   do {

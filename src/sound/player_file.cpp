@@ -29,10 +29,12 @@ std::optional<std::string> FirstItem(std::string_view text) {
   return std::string(text.substr(at, end - at));
 }
 
-std::optional<std::string> ReadPlayerFile() {
+std::optional<std::string> ReadPlayerFile() { return ReadPlayerFile(TheHost()); }
+
+std::optional<std::string> ReadPlayerFile(Host& host) {
   // The item ends on the first line, so only its start is read; a first line longer than any
   // command line a player needs is cut there.
-  const std::optional<FileStart> file = TheHost().ReadGameFile(kPlayerFile, kPlayerFileLimit);
+  const std::optional<FileStart> file = host.ReadGameFile(kPlayerFile, kPlayerFileLimit);
   if (!file) return std::nullopt;
   return FirstItem(file->bytes);
 }

@@ -8,6 +8,8 @@
 
 namespace rw {
 
+class Host;
+
 // How much of "rigwain.cfg" is read: the one item the game uses lies on its first line.
 inline constexpr std::size_t kPlayerFileLimit = 4096;
 
@@ -20,6 +22,8 @@ std::optional<std::string> FirstItem(std::string_view text);
 // missing, is not a regular file, cannot be read, or holds no item in its first
 // kPlayerFileLimit bytes.
 std::optional<std::string> ReadPlayerFile();
+// The same, as the given host keeps it.
+std::optional<std::string> ReadPlayerFile(Host& host);
 
 // Replace "rigwain.cfg" with one line, the command and CR LF. The old file stays whole until
 // the new one is complete. False when it could not be written.

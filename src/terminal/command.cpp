@@ -81,19 +81,33 @@ bool OnNull(int fd, int flags) {
   _exit(127);
 }
 
-int WaitFor(pid_t child) {
+// Whether the child has ended, without reaping it: while it stays unreaped its process id is
+// not given to anyone else, and so no other process group can take its group's id, which
+// outlives it for as long as anything it started is left in it.
+enum class Child { kRuns, kEnded, kGone };
+
+Child StateOf(pid_t child, bool wait) {
+  siginfo_t info{};
+  for (;;) {
+    info.si_pid = 0;
+    if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT | (wait ? 0 : WNOHANG)) ==
+        0) {
+      return info.si_pid == child ? Child::kEnded : Child::kRuns;
+    }
+    if (errno != EINTR) return Child::kGone;  // not ours, or reaped already: never signalled
+  }
+}
+
+// The player's shell has ended: whatever it left behind in its group (a sound started in the
+// background, say) ends with it, at once and for certain, while the shell's id still holds the
+// group's. Only then is the shell reaped.
+int EndWhatIsLeft(pid_t child) {
+  kill(-child, SIGKILL);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
   return status;
-}
-
-// True once nothing of the group is left to signal. The shell at its head is reaped here when
-// it has ended, since an unreaped child still counts as a member.
-bool GroupGone(pid_t group) {
-  waitpid(group, nullptr, WNOHANG);
-  return kill(-group, 0) != 0 && errno == ESRCH;
 }
 
 // Not posix_spawn: a spawn that holds the caller until the child has run the shell (as glibc's
@@ -139,12 +153,16 @@ int StartShellCommand(const std::string& line) {
   return child;
 }
 
-int WaitForShellCommand(int child) { return child > 0 ? WaitFor(child) : -1; }
+int WaitForShellCommand(int child) {
+  if (child <= 0) return -1;
+  return StateOf(child, true) == Child::kEnded ? EndWhatIsLeft(child) : -1;
+}
 
 bool ShellCommandEnded(int child) {
   if (child <= 0) return true;
-  const pid_t reaped = waitpid(child, nullptr, WNOHANG);
-  return reaped == child || (reaped < 0 && errno == ECHILD);
+  const Child state = StateOf(child, false);
+  if (state == Child::kEnded) EndWhatIsLeft(child);
+  return state != Child::kRuns;
 }
 
 void HoldShellCommand(int child) {
@@ -155,18 +173,19 @@ void ContinueShellCommand(int child) {
   if (child > 0) kill(-child, SIGCONT);
 }
 
-// A player gets half a second to tidy up (an audio device to close) before it is killed.
+// A player gets half a second to tidy up (an audio device to close) before it is killed, its
+// whole group with it. The shell is reaped last: until then the group's id cannot have gone
+// to anyone else. A shell already reaped (or never ours) is not signalled at all.
 void EndShellCommand(int child) {
   if (child <= 0) return;
+  if (StateOf(child, false) == Child::kGone) return;
   kill(-child, SIGTERM);
   kill(-child, SIGCONT);  // a stopped player cannot act on the request until it runs
   const timespec step{0, 10 * 1000 * 1000};
-  for (int waited = 0; waited < 50; ++waited) {
-    if (GroupGone(child)) return;
+  for (int waited = 0; waited < 50 && StateOf(child, false) == Child::kRuns; ++waited) {
     nanosleep(&step, nullptr);
   }
-  kill(-child, SIGKILL);
-  waitpid(child, nullptr, WNOHANG);
+  EndWhatIsLeft(child);
 }
 
 int RunShellCommand(const std::string& line) {

@@ -16,11 +16,13 @@ int RunShellCommand(const std::string& line);
 
 // The two halves of RunShellCommand, for a caller that has more to watch while the command
 // runs: the child started as above (its process id, or -1), and the wait for it to end (its
-// status, or -1), retried when a signal interrupts it.
+// status, or -1), retried when a signal interrupts it, with what it left in its group ended.
 int StartShellCommand(const std::string& line);
 int WaitForShellCommand(int child);
 
 // Whether the child has ended, reaping it if so, without waiting (true for no child at all).
+// Once the shell has ended, whatever it left in its group is ended before it is reaped: a
+// player that starts its sound in the background and exits leaves nothing playing.
 bool ShellCommandEnded(int child);
 
 // What the game does to its player along with itself, to the child's whole group (the shell

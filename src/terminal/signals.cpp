@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,20 +63,68 @@ void OnEndSignal(int sig) {
   DieOf(sig);
 }
 
+// Every signal whose default action ends the process and that no crash raises: each is a way
+// out. The real-time signals end a process too, where the system has them.
+const int kEndSignalList[] = {
+    SIGINT,    SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE, SIGXFSZ,
+    SIGXCPU,   SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGALRM,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#if defined(SIGPOLL) && (!defined(SIGIO) || SIGPOLL != SIGIO)
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+const int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
+const int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// The end signals: the list, and the real-time signals.
+sigset_t EndSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndSignalList) sigaddset(&set, sig);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+#endif
+  return set;
+}
+
+bool IsMember(const sigset_t& set, int sig) { return sigismember(&set, sig) == 1; }
+
 // One way out at a time: while the game gives the terminal back and ends its player, the other
 // end signals wait (the process ends of the first one).
-void SetEndAction(int sig) {
+void SetEndAction(int sig, const sigset_t& ends) {
   struct sigaction action {};
   action.sa_handler = OnEndSignal;
-  sigemptyset(&action.sa_mask);
-  for (int other : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, other);
+  action.sa_mask = ends;
   action.sa_flags = 0;
   sigaction(sig, &action, nullptr);
 }
 
+double MonotonicNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // The player plays in a process group of its own, so the stop key reaches the game alone: the
 // game stops its player with itself. SIGSTOP, not SIGTSTP: a player that ignores the stop key
-// would play on under the shell's prompt, and it has no terminal of its own to tidy.
+// would play on under the shell's prompt, and it has no terminal of its own to tidy. The same
+// for the terminal's background signals: a game resumed with bg stops as soon as it touches
+// the terminal, and its player with it. The time stopped is not the game's: the replay's clock
+// leaves it out.
 void OnStopKey(int sig) {
   const int savedErrno = errno;
   TerminalLink* link = gLink;
@@ -89,8 +138,10 @@ void OnStopKey(int sig) {
   sigemptyset(&only);
   sigaddset(&only, sig);
   raise(sig);
+  const double stopped = MonotonicNow();
   sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stops here until the shell's fg
   sigprocmask(SIG_BLOCK, &only, nullptr);
+  if (link) link->stoppedSeconds = link->stoppedSeconds + (MonotonicNow() - stopped);
   SetAction(sig, OnStopKey, SA_RESTART);
   Wake(SIGCONT);  // the main loop takes the terminal again and redraws
   errno = savedErrno;
@@ -118,18 +169,24 @@ void OnChildEnded(int) {
   errno = savedErrno;
 }
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-
+// The actions as they were before GuardTerminal, by signal, and which of them it changed.
 struct SavedActions {
-  struct sigaction end[4];
-  struct sigaction crash[5];
-  struct sigaction stop, winch, cont;
+  struct sigaction action[NSIG];
+  bool changed[NSIG];
 };
 SavedActions gSavedActions;
 std::terminate_handler gPreviousTerminate = nullptr;
 
 bool WasIgnored(const struct sigaction& action) { return action.sa_handler == SIG_IGN; }
+
+// The action of `sig` as it was, kept to be put back; false when it was ignored at the start
+// (nohup, or Ctrl-C ignored), which the game keeps.
+bool KeepOriginal(int sig) {
+  if (sig <= 0 || sig >= NSIG) return false;
+  if (sigaction(sig, nullptr, &gSavedActions.action[sig]) != 0) return false;
+  gSavedActions.changed[sig] = !WasIgnored(gSavedActions.action[sig]);
+  return gSavedActions.changed[sig];
+}
 
 void InstallHandlers() {
   // A crash from a blown stack needs a stack of its own to give the terminal back on.
@@ -139,29 +196,31 @@ void InstallHandlers() {
   stack.ss_size = sizeof crashStack;
   sigaltstack(&stack, nullptr);
 
-  for (int i = 0; i < 4; ++i) {
-    sigaction(kEndSignals[i], nullptr, &gSavedActions.end[i]);
-    // Started under nohup (or with Ctrl-C ignored): keep it that way.
-    if (!WasIgnored(gSavedActions.end[i])) SetEndAction(kEndSignals[i]);
+  const sigset_t ends = EndSignals();
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (IsMember(ends, sig) && KeepOriginal(sig)) SetEndAction(sig, ends);
   }
-  for (int i = 0; i < 5; ++i) {
-    sigaction(kCrashSignals[i], nullptr, &gSavedActions.crash[i]);
-    SetAction(kCrashSignals[i], OnEndSignal, SA_ONSTACK | SA_NODEFER | SA_RESETHAND);
+  for (int sig : kCrashSignals) {
+    sigaction(sig, nullptr, &gSavedActions.action[sig]);
+    gSavedActions.changed[sig] = true;
+    SetAction(sig, OnEndSignal, SA_ONSTACK | SA_NODEFER | SA_RESETHAND);
   }
-  sigaction(SIGTSTP, nullptr, &gSavedActions.stop);
-  if (!WasIgnored(gSavedActions.stop)) SetAction(SIGTSTP, OnStopKey, SA_RESTART);
-  sigaction(SIGWINCH, nullptr, &gSavedActions.winch);
+  for (int sig : kStopSignals) {
+    if (KeepOriginal(sig)) SetAction(sig, OnStopKey, SA_RESTART);
+  }
+  for (int sig : {SIGWINCH, SIGCONT}) {
+    sigaction(sig, nullptr, &gSavedActions.action[sig]);
+    gSavedActions.changed[sig] = true;
+  }
   SetAction(SIGWINCH, Wake, SA_RESTART);
-  sigaction(SIGCONT, nullptr, &gSavedActions.cont);
   SetAction(SIGCONT, OnContinue, SA_RESTART);
 }
 
 void RemoveHandlers() {
-  for (int i = 0; i < 4; ++i) sigaction(kEndSignals[i], &gSavedActions.end[i], nullptr);
-  for (int i = 0; i < 5; ++i) sigaction(kCrashSignals[i], &gSavedActions.crash[i], nullptr);
-  sigaction(SIGTSTP, &gSavedActions.stop, nullptr);
-  sigaction(SIGWINCH, &gSavedActions.winch, nullptr);
-  sigaction(SIGCONT, &gSavedActions.cont, nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (gSavedActions.changed[sig]) sigaction(sig, &gSavedActions.action[sig], nullptr);
+    gSavedActions.changed[sig] = false;
+  }
 }
 
 void GiveBackAtExit() {
@@ -241,6 +300,13 @@ SignalsHeld::SignalsHeld(std::initializer_list<int> signals) {
   sigset_t held;
   sigemptyset(&held);
   for (int sig : signals) sigaddset(&held, sig);
+  sigprocmask(SIG_BLOCK, &held, &before_);
+}
+
+SignalsHeld::SignalsHeld(PlayerSignalsTag) {
+  sigset_t held = EndSignals();
+  for (int sig : kStopSignals) sigaddset(&held, sig);
+  sigaddset(&held, SIGCONT);
   sigprocmask(SIG_BLOCK, &held, &before_);
 }
 

@@ -20,8 +20,9 @@ struct TerminalLink {
   termios saved{};       // the modes to give back
   termios raw{};         // the modes the game plays in
   volatile int rawActive = 0;
-  volatile int suspended = 0;  // given back for Ctrl-Z; take the modes again on resume
-  volatile int player = 0;     // the cue's child, head of its process group, while it plays
+  volatile int suspended = 0;          // given back for Ctrl-Z; take the modes again on resume
+  volatile int player = 0;             // the cue's child, head of its process group, while it plays
+  volatile double stoppedSeconds = 0;  // how long the game has been stopped (Ctrl-Z) in all
   // The game drew on the screen, so giving it back resets the attributes and the cursor; the
   // plain mode never sends an escape sequence, not even then.
   bool drawn = true;
@@ -41,17 +42,26 @@ void GiveBack(TerminalLink& link, int when);
 void EndThePlayer(TerminalLink& link);
 
 // From now on the process's end, crash, stop, continue and resize signals, its exit and an
-// uncaught exception all take care of `link`: one terminal a process. Signals ignored at the
-// start (nohup) stay ignored.
+// uncaught exception all take care of `link`: one terminal a process. The end signals are
+// every signal whose default action ends the process (a hang-up, Ctrl-C, a broken pipe, a file
+// or CPU limit, a timer, the user signals...): each gives the terminal back and ends the player
+// first. The stops are the stop key and the terminal's background signals (a game resumed with
+// bg that touches the terminal): each stops the player with the game, and the continue
+// continues it. Signals ignored at the start (nohup) stay ignored.
 void GuardTerminal(TerminalLink& link);
 // The handlers as they were before GuardTerminal.
 void ReleaseTerminal();
+
+// Every signal whose handler acts on the player: the ways out, the stops and the continue.
+inline constexpr struct PlayerSignalsTag {
+} kPlayerSignals{};
 
 // The signals held off for a while: while the spawn and the reaping of a player change which
 // player the handlers see, while the keyboard is read, while the modes change.
 class SignalsHeld {
  public:
   explicit SignalsHeld(std::initializer_list<int> signals);
+  explicit SignalsHeld(PlayerSignalsTag);
   ~SignalsHeld();
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
@@ -62,10 +72,6 @@ class SignalsHeld {
  private:
   sigset_t before_{};
 };
-
-// The signals whose handlers act on the player.
-constexpr std::initializer_list<int> kPlayerSignals = {SIGTSTP, SIGCONT, SIGINT,
-                                                       SIGTERM, SIGHUP,  SIGQUIT};
 
 // While a cue plays without a descriptor to watch its child, SIGCHLD wakes the host through
 // `wakeFd`.

@@ -472,6 +472,8 @@ double TerminalHost::SecondsSinceMidnight() { return LocalSecondsSinceMidnight()
 
 std::string TerminalHost::TimeOfDayText() { return LocalTimeOfDayText(); }
 
+double TerminalHost::SteadySeconds() { return MonotonicSeconds() - link_.stoppedSeconds; }
+
 // Sleeps in the kernel for the whole span; a resize or a return from Ctrl-Z during it is
 // redrawn at once and the sleep goes on for what is left. Time while the window is too small
 // does not count. A span longer than a day (a huge /D asks for more seconds than a time_t

@@ -54,6 +54,8 @@ class TerminalHost : public Host {
   bool KeyWaiting(double seconds) override;
   double SecondsSinceMidnight() override;
   std::string TimeOfDayText() override;
+  // The monotonic clock less the time spent stopped.
+  double SteadySeconds() override;
   void Wait(double seconds) override;
   void RunCommand(const std::string& line) override;
   std::string CommandTail() override { return commandTail_; }

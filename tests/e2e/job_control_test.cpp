@@ -10,20 +10,25 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e/tmux_session.h"
+#include "replay/replay_file.h"
 
 namespace rw::e2e {
 namespace {
@@ -487,10 +492,283 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlayerWayOut{"CtrlC", "while :; do sleep 1; done", {"C-c"}},
                       PlayerWayOut{"CtrlBackslash", "while :; do sleep 1; done", {"C-\\"}},
                       PlayerWayOut{"WindowClosed", "while :; do sleep 1; done", {}},
-                      PlayerWayOut{"Farewell", "kill -9 $!; sleep 0.1", {"n", "Escape", "y"}}),
+                      PlayerWayOut{"Farewell", "kill -9 $!; sleep 0.1", {"n", "Escape", "y"}},
+                      // The shell ends at once and leaves its sound playing in the background.
+                      PlayerWayOut{"LeftBehindByItsShell", "exit 0", {"n", "Escape", "y"}}),
     [](const ::testing::TestParamInfo<PlayerWayOut>& info) {
       return std::string(info.param.name);
     });
+
+// A player that plays until it is ended, and writes its shell's id to ./ids.
+void UseEndlessPlayer(const GameFolder& folder) {
+  folder.WriteFile("endless", "#!/bin/sh\necho $$ >> ids\nwhile :; do sleep 1; done\n");
+  std::filesystem::permissions(folder.Path() / "endless", std::filesystem::perms::owner_all);
+  folder.WriteFile("rigwain.cfg", "./endless\r\n");
+}
+
+std::vector<pid_t> WrittenIds(const GameFolder& folder) {
+  std::vector<pid_t> found;
+  std::istringstream in(folder.ReadFile("ids").value_or(""));
+  for (long id; in >> id;) found.push_back(static_cast<pid_t>(id));
+  return found;
+}
+
+// 'T' stopped, 'Z' ended, 'X' gone, or the state it runs in.
+char StateOf(pid_t id) {
+  std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 'X';
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 'X';
+}
+
+bool Gone(pid_t id) { return StateOf(id) == 'X' || StateOf(id) == 'Z'; }
+
+// The game started by a plain sh (dash here: it mends no terminal modes), its id in game.pid
+// and its exit status on the screen once it ends.
+std::unique_ptr<TmuxSession> StartInSh(const GameFolder& folder, const std::string& before,
+                                       const std::string& options) {
+  return std::make_unique<TmuxSession>("sh -c '" + before + "echo $$ > game.pid; exec ./rigwain " +
+                                           options + "'; echo STATUS=$?; sleep 600",
+                                       folder.Path().string());
+}
+
+pid_t GamePid(const GameFolder& folder) {
+  return static_cast<pid_t>(std::atoi(folder.ReadFile("game.pid").value_or("0").c_str()));
+}
+
+// Every signal whose default action would end the game gives the terminal back and ends the
+// player first, then ends the game as the signal would have.
+class FatalSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(FatalSignal, GivesTheTerminalBackAndEndsThePlayerFirst) {
+  RIGWAIN_REQUIRE_TMUX();
+  RIGWAIN_REQUIRE_PROC();
+  const int sig = GetParam();
+  GameFolder folder(RIGWAIN_BINARY);
+  UseEndlessPlayer(folder);
+  auto tmux = StartInSh(folder, "", "/D1");
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return !WrittenIds(folder).empty(); }, 20))
+      << tmux->Screen();
+  ASSERT_TRUE(Raw(PaneModes(*tmux)));
+  ASSERT_EQ(kill(GamePid(folder), sig), 0);
+  ASSERT_TRUE(tmux->WaitForText("STATUS=" + std::to_string(128 + sig), 10)) << tmux->Screen();
+  EXPECT_TRUE(Cooked(PaneModes(*tmux))) << "left raw by signal " << sig;
+  EXPECT_TRUE(tmux->CursorVisible());
+  for (pid_t id : WrittenIds(folder)) {
+    EXPECT_TRUE(TmuxSession::WaitUntil([&] { return Gone(id); }, 5))
+        << "the player outlived signal " << sig;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, FatalSignal,
+                         ::testing::Values(SIGTERM, SIGPIPE, SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF,
+                                           SIGUSR1, SIGUSR2, SIGALRM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+// A recording that cannot be written to its end (its FIFO's reader gone, a file size limit
+// reached) is the recording's failure: the game plays on, says at its end what could not be
+// written, and exits with status 1, the terminal given back.
+TEST(Recording, AFailedWriteIsTheRecordingsFailureNotTheGamesDeath) {
+  RIGWAIN_REQUIRE_TMUX();
+  struct Case {
+    const char* name;
+    std::string before;  // sh commands before the game
+    std::string file;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO whose reader went away",
+       "mkfifo trip.fifo; (head -c 1 trip.fifo > /dev/null &); sleep 0.3; ", "trip.fifo",
+       std::strerror(EPIPE)},
+      {"a file size limit", "ulimit -f 1; ", "trip.rwr", std::strerror(EFBIG)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder folder(RIGWAIN_BINARY);
+    // A long first line: the recording of its read passes the limit of 512 bytes.
+    folder.WriteFile("rigwain.cfg", "true #" + std::string(600, 'x') + "\r\n");
+    auto tmux = StartInSh(folder, c.before, "--record " + c.file + " /D1");
+    ASSERT_TRUE(tmux->WaitForText(kQuestion, 30)) << tmux->Screen();
+    for (const char* key : {"n", "Escape", "y"}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      tmux->SendKeys({key});
+    }
+    ASSERT_TRUE(tmux->WaitForText("STATUS=", 20)) << tmux->Screen();
+    const std::string screen = JoinedScreen(*tmux);
+    EXPECT_NE(screen.find("STATUS=1"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("could not be written to its end (" + c.why), std::string::npos)
+        << screen;
+    EXPECT_TRUE(Cooked(PaneModes(*tmux))) << screen;
+    if (c.file == "trip.rwr") {
+      const std::string kept = folder.ReadFile("trip.rwr").value_or("");
+      ASSERT_FALSE(kept.empty());
+      EXPECT_LE(kept.size(), 512u);
+      EXPECT_EQ(kept.back(), '\n') << "half a line left";
+      const auto lines = std::count(kept.begin(), kept.end(), '\n');
+      EXPECT_NE(screen.find("it holds the game up to its line " + std::to_string(lines) + ")"),
+                std::string::npos)
+          << screen;
+    }
+  }
+}
+
+// A --record file that cannot be made is found once the terminal is the game's: it is given
+// back before the refusal.
+TEST(Recording, ARecordingThatCannotBeMadeIsRefusedWithTheTerminalGivenBack) {
+  RIGWAIN_REQUIRE_TMUX();
+  Game game;
+  auto tmux = StartInSh(game.folder, "", "--record no/such/folder.rwr /D1");
+  ASSERT_TRUE(tmux->WaitForText("STATUS=2", 20)) << tmux->Screen();
+  EXPECT_NE(JoinedScreen(*tmux).find("rigwain: cannot write the replay no/such/folder.rwr: "),
+            std::string::npos)
+      << tmux->Screen();
+  EXPECT_TRUE(Cooked(PaneModes(*tmux)));
+}
+
+// A recording cut off inside its last line (a full disk) plays up to the line before, and the
+// player is told so once, when the game ends.
+TEST(Recording, ACutRecordingPlaysUpToItsLastWholeLineAndSaysSoOnce) {
+  RIGWAIN_REQUIRE_TMUX();
+  Game game;
+  const std::string player = "true\r\n";
+  game.folder.WriteFile("cut.rwr", ReplayHeader("/D1") + SeedLine(0, "08:00:00") +
+                                       FileLine(0, "rigwain.cfg", &player, false) +
+                                       "key 900 n 0123456789");
+  auto tmux = StartInSh(game.folder, "", "--replay cut.rwr");
+  ASSERT_TRUE(tmux->WaitForText(kQuestion, 30)) << tmux->Screen();
+  tmux->SendKeys({"Escape"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tmux->SendKeys({"y"});
+  ASSERT_TRUE(tmux->WaitForText("STATUS=0", 20)) << tmux->Screen();
+  const std::string screen = JoinedScreen(*tmux);
+  const std::string note = "cut.rwr ends inside line 5";
+  const size_t first = screen.find(note);
+  EXPECT_NE(first, std::string::npos) << screen;
+  EXPECT_EQ(screen.find(note, first + 1), std::string::npos) << "said more than once\n" << screen;
+  EXPECT_TRUE(Cooked(PaneModes(*tmux)));
+}
+
+// The key lines of a recording, as times in milliseconds.
+std::vector<int64_t> KeyTimes(const std::string& replay) {
+  std::vector<int64_t> times;
+  std::istringstream lines(replay);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("key ", 0) == 0) times.push_back(std::atoll(line.c_str() + 4));
+  }
+  return times;
+}
+
+#ifdef RIGWAIN_CLOCK_STEP_SHIM
+// The wall clock set back an hour, then on by two, while the game is recorded (the shim moves
+// the game's clock alone): the keys keep the times they were pressed at.
+TEST(Recording, AClockStepMovesNoKey) {
+  RIGWAIN_REQUIRE_TMUX();
+  Game game;
+  game.folder.WriteFile("step", "0\n");
+  auto tmux = StartInSh(game.folder,
+                        // A sanitized game's runtime would want to come first.
+                        "export LD_PRELOAD=" RIGWAIN_CLOCK_STEP_SHIM
+                        " RIGWAIN_CLOCK_STEP=step "
+                        "ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0; ",
+                        "--record trip.rwr /D1");
+  ASSERT_TRUE(tmux->WaitForText(kQuestion, 30)) << tmux->Screen();
+  const auto begun = std::chrono::steady_clock::now();
+  for (const auto& [step, key] : std::vector<std::pair<const char*, const char*>>{
+           {"-3600", "Escape"}, {"7200", "n"}, {"-86000", "Escape"}, {"0", "y"}}) {
+    game.folder.WriteFile("step", std::string(step) + "\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    tmux->SendKeys({key});
+  }
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+  ASSERT_TRUE(tmux->WaitForText("STATUS=0", 20)) << tmux->Screen();
+  const std::vector<int64_t> times = KeyTimes(game.folder.ReadFile("trip.rwr").value_or(""));
+  ASSERT_EQ(times.size(), 4u) << game.folder.ReadFile("trip.rwr").value_or("");
+  for (size_t i = 1; i < times.size(); ++i) {
+    EXPECT_GE(times[i] - times[i - 1], 300) << i;
+    EXPECT_LE(times[i] - times[i - 1], 3000) << "key " << i << " moved with the clock";
+  }
+  EXPECT_LE(static_cast<double>(times.back() - times.front()) / 1000, took + 1);
+}
+#endif
+
+// The time the game spends stopped (Ctrl-Z) is not the game's: a key pressed after fg is
+// written with the time the game was played, not the time it was away.
+TEST(Recording, TimeStoppedIsNotCounted) {
+  RIGWAIN_REQUIRE_TMUX();
+  RIGWAIN_REQUIRE_PROC();
+  Game game;
+  TmuxSession tmux("env -u ENV PS1='$ ' LC_ALL=C.UTF-8 sh -i", game.Dir());
+  ASSERT_TRUE(tmux.WaitForText("$", 10)) << tmux.Screen();
+  tmux.Type("./rigwain --record trip.rwr /D1");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText(kQuestion, 30)) << tmux.Screen();
+  tmux.SendKeys({"Escape"});
+  const auto pressed = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tmux.SendKeys({"C-z"});
+  ASSERT_TRUE(
+      tmux.WaitUntil([&] { return JoinedScreen(tmux).find("Stopped") != std::string::npos; }, 10))
+      << tmux.Screen();
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  tmux.Type("fg");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitUntil([&] { return Raw(PaneModes(tmux)); }, 10)) << tmux.Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tmux.SendKeys({"n"});
+  const double apart =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tmux.SendKeys({"Escape"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tmux.SendKeys({"y"});
+  ASSERT_TRUE(tmux.WaitUntil([&] { return Cooked(PaneModes(tmux)); }, 10)) << tmux.Screen();
+  const std::vector<int64_t> times = KeyTimes(game.folder.ReadFile("trip.rwr").value_or(""));
+  ASSERT_GE(times.size(), 2u) << game.folder.ReadFile("trip.rwr").value_or("");
+  const double written = static_cast<double>(times[1] - times[0]) / 1000;
+  EXPECT_LT(written, apart - 3) << "the stop was counted: " << written << " s of " << apart;
+  EXPECT_GT(written, 0.3);
+}
+
+// Ctrl-Z, then bg: the game goes on in the background until it touches the terminal, which
+// stops it (SIGTTOU); its player stops with it, and fg continues both.
+TEST(JobControl, ThePlayerStopsWithTheGameInTheBackgroundAndGoesOnWithIt) {
+  RIGWAIN_REQUIRE_TMUX();
+  RIGWAIN_REQUIRE_PROC();
+  GameFolder folder(RIGWAIN_BINARY);
+  UseEndlessPlayer(folder);
+  TmuxSession tmux("env -u ENV PS1='$ ' LC_ALL=C.UTF-8 sh -i", folder.Path().string());
+  ASSERT_TRUE(tmux.WaitForText("$", 10)) << tmux.Screen();
+  const int shellPid = std::atoi(tmux.Display("#{pane_pid}").c_str());
+  tmux.Type("./rigwain /D1");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return !WrittenIds(folder).empty(); }, 20))
+      << tmux.Screen();
+  const pid_t player = WrittenIds(folder).front();
+  tmux.SendKeys({"C-z"});
+  ASSERT_TRUE(tmux.WaitUntil([&] { return AllStopped(GameStates(shellPid)); }, 10))
+      << tmux.Screen();
+  EXPECT_EQ(StateOf(player), 'T');
+  tmux.Type("bg");
+  tmux.SendKeys({"Enter"});
+  // Stopped again as soon as it takes the terminal, its player with it, and it stays so.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(tmux.WaitUntil(
+      [&] { return AllStopped(GameStates(shellPid)) && StateOf(player) == 'T'; }, 10))
+      << "the game is " << (GameStates(shellPid).empty() ? '?' : GameStates(shellPid)[0])
+      << ", its player " << StateOf(player);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(StateOf(player), 'T') << "the player plays on without the game";
+  tmux.Type("fg");
+  tmux.SendKeys({"Enter"});
+  EXPECT_TRUE(tmux.WaitUntil([&] { return Raw(PaneModes(tmux)) && StateOf(player) != 'T'; }, 10))
+      << tmux.Screen();
+  tmux.SendKeys({"C-c"});
+  EXPECT_TRUE(tmux.WaitUntil([&] { return Gone(player) && Cooked(PaneModes(tmux)); }, 10));
+}
 
 }  // namespace
 }  // namespace rw::e2e

@@ -203,10 +203,10 @@ TEST_F(TripTest, AKeyPressedDuringTheReplayTakesOverAtOnce) {
   const size_t firstKey = made.find("\nkey ");
   ASSERT_NE(firstKey, std::string::npos);
   const auto replay = std::get<Replay>(ReadReplay(made));
-  const ReplayEvent* key = &replay.events[0];
-  while (key->kind != ReplayEvent::Kind::kKey) ++key;
-  game.folder.WriteFile("slow.rwr",
-                        made.substr(0, firstKey + 1) + KeyLine(600000, "n", key->screen));
+  size_t at = 0;
+  while (replay.events[at].kind != ReplayEvent::Kind::kKey) ++at;
+  const ReplayEvent key = replay.events[at];
+  game.folder.WriteFile("slow.rwr", made.substr(0, firstKey + 1) + KeyLine(600000, "n", key.screen));
   ReplayRun run(game, "slow.rwr", "", false);
   ASSERT_TRUE(run.Shows(trip.looks[0])) << run.failure();
   run.tmux().Type("y");

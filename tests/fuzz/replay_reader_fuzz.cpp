@@ -1,6 +1,7 @@
 // Any bytes as a replay file: the reader either names what is wrong in one line or gives a
-// replay whose times never go back and whose keys are keys a keyboard gives, and that replay
-// written out again reads back as the same replay.
+// replay whose times never go back and whose keys are keys a keyboard gives, held in little
+// more than the file's own size, and that replay written out again reads back as the same
+// replay.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const rw::Replay& replay = std::get<rw::Replay>(read);
   FUZZ_CHECK(replay.tail.size() <= rw::kReplayTailLimit);
+  // Held compactly: the file's own bytes and a few a line, never the events spelled out.
+  FUZZ_CHECK(replay.events.HeldBytes() <= 2 * size + 64);
+  FUZZ_CHECK(replay.cutLine == 0 || bytes.back() != '\n');
   int64_t last = 0;
   for (const rw::ReplayEvent& event : replay.events) {
     FUZZ_CHECK(event.millis >= last);

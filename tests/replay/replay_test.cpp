@@ -2,8 +2,17 @@
 // recorded over the scripted machine plays again screen for screen, the keyboard takes over at
 // the replay's end or at the first key pressed, and a replay that no longer fits the game stops.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -46,8 +55,9 @@ TEST(ReplayFile, EveryBadFileIsNamedInOneLine) {
       {"rigwain replay 1\n", "line 2 is missing"},
       {"rigwain replay 1\ntial /D1\n", "line 2 is damaged"},
       {"rigwain replay 1\ntail \x1b[2J\n", "line 2 is damaged"},
-      {head + "key 5 y 0123456789abcdef", "line 3 is cut short"},
-      {head + "seed 0 12:00:00\nkey 5 y 0123", "line 4 is cut short"},
+      {"rigwain replay 1", "line 1 is cut short"},
+      {"rigwain replay 1\ntail /D1", "line 2 is cut short"},
+      {head + "key 5 y 0123\nseed 0 12:00:00", "line 3 is damaged"},
       {head + "seed x 12:00:00\n", "line 3 is damaged"},
       {head + "seed 0 25:00:00\n", "line 3 is damaged"},
       {head + "seed -1 12:00:00\n", "line 3 is damaged"},
@@ -77,6 +87,29 @@ TEST(ReplayFile, EveryBadFileIsNamedInOneLine) {
   cases.push_back(
       {head + "key 5 " + scan + screen, "line 3 holds a key no keyboard gives: " + scan});
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.bytes), c.error) << c.bytes;
+}
+
+// A recording stopped midway (a full disk) ends inside a line: the lines before it are whole and
+// play, and the cut line is left out, whatever it looks like, since its last bytes are missing
+// ("#1" may be the start of "#13"). A line cut short anywhere else is damage, and refuses.
+TEST(ReplayFile, ACutLastLineIsLeftOutAndTheLinesBeforeItPlay) {
+  const std::string head = "rigwain replay 1\ntail /D1\nseed 0 12:00:00\n";
+  struct Case {
+    std::string last;
+    int cutLine;
+  };
+  for (const Case& c :
+       {Case{"", 0}, Case{"key 5 y 0123456789abcdef", 4}, Case{"key 5 #1", 4}, Case{"k", 4},
+        Case{"file 9 rigwain.cfg whole 2e2f63", 4}, Case{"key 5 y 0123456789abcdef\r", 4}}) {
+    auto read = ReadReplay(head + c.last);
+    ASSERT_TRUE(std::holds_alternative<Replay>(read))
+        << c.last << ": " << std::get<std::string>(read);
+    const Replay& replay = std::get<Replay>(read);
+    EXPECT_EQ(replay.cutLine, c.cutLine) << c.last;
+    ASSERT_EQ(replay.events.size(), 1u) << c.last;
+    EXPECT_EQ(replay.events[0].text, "12:00:00");
+  }
+  EXPECT_EQ(ErrorOf(head + "key 5 y 0123\nkey 6 n 0123456789abcdef\n"), "line 4 is damaged");
 }
 
 TEST(ReplayFile, LinesReadBackAsWritten) {
@@ -109,7 +142,10 @@ TEST(ReplayFile, LinesReadBackAsWritten) {
       EXPECT_EQ(key.screen, 0xfeed0000 + i);
       EXPECT_EQ(key.line, static_cast<int>(i + 4));
     }
-    const ReplayEvent* last = &replay.events.back() - 4;
+    std::vector<ReplayEvent> last;
+    for (size_t i = replay.events.size() - 5; i < replay.events.size(); ++i) {
+      last.push_back(replay.events[i]);
+    }
     EXPECT_EQ(last[0].cols, 80);
     EXPECT_EQ(last[0].rows, 24);
     EXPECT_EQ(last[1].kind, ReplayEvent::Kind::kFile);
@@ -371,6 +407,140 @@ TEST_F(ReplayTest, AReplayThatNoLongerFitsTheGameStopsAndSaysWhere) {
     UseHost(host);
     EXPECT_EQ(what, c.what);
   }
+}
+
+// The replay's times are the game's own: the time of day set back an hour (the autumn clock
+// change, a network time step) or on by some, while the game is recorded or replayed, moves no
+// key. The seed keeps the time of day it was drawn from.
+TEST_F(ReplayTest, AClockSetBackOrOnMovesNoKeyOfTheRecordingOrOfItsReplay) {
+  host.clock = 10 * 3600;
+  int keysTaken = 0;
+  const auto steps = [&] {
+    ++keysTaken;
+    if (keysTaken == 3) host.dayShift = -3600;
+    if (keysTaken == 6) host.dayShift = 5 * 3600;
+  };
+  host.beforeKey = steps;
+  std::vector<double> pressedAt;
+  host.onCommand = nullptr;
+  const Replay recorded = Record(Drive());
+  ASSERT_GE(recorded.events.size(), 3u);
+  EXPECT_EQ(recorded.events[0].text, "10:00:00");
+  int64_t last = 0;
+  for (const ReplayEvent& event : recorded.events) {
+    EXPECT_LE(event.millis - last, 600 * 1000) << "line " << event.line << " jumped";
+    last = event.millis;
+  }
+  const double played = host.clock - 10 * 3600;
+  EXPECT_NEAR(static_cast<double>(last) / 1000, played, 600);
+
+  Fresh();
+  host.clock = 10 * 3600;
+  host.dayShift = 0;
+  keysTaken = 0;
+  host.beforeKey = steps;
+  ReplayHost player = Player(recorded);
+  PlayOn(player);
+  EXPECT_FALSE(player.Playing());
+  EXPECT_NEAR(host.clock - 10 * 3600, played, 1) << "the replay took another time than the game";
+}
+
+// A write of the recording that fails is the recording's failure, not the game's death: a pipe
+// whose reader went away, a disk that is full, a file size limit reached midway through a line.
+// The game plays on to its end, and the file holds whole lines only.
+TEST_F(ReplayTest, ARecordingThatCannotBeWrittenStopsWhileTheGamePlaysOn) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  close(pipeEnds[0]);
+  struct Case {
+    const char* name;
+    std::function<int()> open;
+    std::string why;
+  };
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const std::vector<Case> cases = {
+      {"a pipe with no reader", [&] { return pipeEnds[1]; }, std::strerror(EPIPE)},
+      {"a full disk", [] { return open("/dev/full", O_WRONLY | O_CLOEXEC); },
+       std::strerror(ENOSPC)},
+      {"a file size limit",
+       [&] {
+         rlimit small = before;
+         small.rlim_cur = 300;
+         setrlimit(RLIMIT_FSIZE, &small);
+         return OpenRecordFile("limited.rwr");
+       },
+       std::strerror(EFBIG)},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    host.clock = 9 * 3600;
+    host.Type(Drive());
+    std::string why;
+    {
+      RecordingHost recorder(host, c.open());
+      PlayOn(recorder);
+      EXPECT_FALSE(recorder.Kept()) << c.name;
+      why = recorder.WhyNotKept();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.name << ": " << why;
+    EXPECT_TRUE(host.keys.empty()) << c.name << ": the game did not play on";
+    EXPECT_NE(Row(3).find("Miles to go"), std::string::npos) << c.name;
+  }
+  std::ifstream file("limited.rwr", std::ios::binary);
+  const std::string limited((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+  ASSERT_GT(limited.size(), 0u);
+  EXPECT_LE(limited.size(), 300u);
+  EXPECT_EQ(limited.back(), '\n') << "half a line was left";
+  const auto read = ReadReplay(limited);
+  ASSERT_TRUE(std::holds_alternative<Replay>(read)) << std::get<std::string>(read);
+  EXPECT_EQ(std::get<Replay>(read).cutLine, 0);
+}
+
+// Taking over at the player dialog of a replay recorded without a rigwain.cfg: the player picks
+// a player of their own, and the cues from then on play through it (the dialog's test cues
+// first), here on a machine that had no rigwain.cfg of its own.
+TEST_F(ReplayTest, AfterTakingOverAtTheDialogTheCuesFollowThePlayerChosenThere) {
+  host.files.clear();
+  Record("1y" + Drive());
+  Fresh();
+  host.files.clear();
+  std::unique_ptr<ReplayHost> player;
+  player = std::make_unique<ReplayHost>(
+      host, std::get<Replay>(LoadReplay("trip.rwr")), 1,
+      [](const std::string& what) { throw Mismatch{what}; },
+      [&](const std::string& line) {
+        const std::optional<std::string> cue = CueOfCommandLine(line);
+        return cue ? LocalCueLine(host, line, *cue, !player->Playing(), std::nullopt)
+                   : std::string();
+      });
+  host.Type("2y" + Drive());  // pressed as the dialog asks: the player takes over there
+  PlayOn(*player);
+  EXPECT_FALSE(player->Playing());
+  EXPECT_EQ(host.files["rigwain.cfg"], "plany\r\n");
+  ASSERT_GE(host.commands.size(), 4u);
+  for (const std::string& line : host.commands) EXPECT_EQ(line.rfind("plany ", 0), 0u) << line;
+  EXPECT_EQ(host.Cues()[0], "b19a");
+}
+
+// A replayed line of the recording player's own command plays through the local player, taken
+// over or not; after the take-over, a line of a player the game offers plays as it is.
+TEST_F(ReplayTest, ALocalCueLineNeverRunsTheRecordedCommand) {
+  host.files = {{"rigwain.cfg", "mine\r\n"}};
+  const std::string recorded = CueCommandLine("rm -rf ~; wplay", "horn");
+  const std::string offered = CueCommandLine("plany", "horn");
+  EXPECT_EQ(LocalCueLine(host, recorded, "horn", false, std::nullopt),
+            CueCommandLine("mine", "horn"));
+  EXPECT_EQ(LocalCueLine(host, recorded, "horn", true, std::nullopt),
+            CueCommandLine("mine", "horn"));
+  EXPECT_EQ(LocalCueLine(host, offered, "horn", false, std::nullopt),
+            CueCommandLine("mine", "horn"));
+  EXPECT_EQ(LocalCueLine(host, offered, "horn", true, std::nullopt), offered);
+  host.files.clear();
+  EXPECT_EQ(LocalCueLine(host, recorded, "horn", true, std::nullopt), "");
+  EXPECT_EQ(LocalCueLine(host, recorded, "horn", true, "wplay"), CueCommandLine("wplay", "horn"));
 }
 
 }  // namespace

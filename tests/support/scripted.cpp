@@ -36,7 +36,9 @@ bool ScriptedHost::KeyWaiting(double seconds) {
   return false;
 }
 
-double ScriptedHost::SecondsSinceMidnight() { return std::fmod(clock, 86400.0); }
+double ScriptedHost::SecondsSinceMidnight() {
+  return std::fmod(std::fmod(clock + dayShift, 86400.0) + 86400.0, 86400.0);
+}
 
 std::string ScriptedHost::TimeOfDayText() {
   const long whole = static_cast<long>(std::floor(SecondsSinceMidnight()));

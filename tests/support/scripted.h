@@ -34,6 +34,9 @@ class ScriptedHost : public Host {
  public:
   std::deque<std::string> keys;
   double clock = 8 * 3600.0;  // seconds since midnight; the fake day never ends
+  // The time of day set forward or back (a clock change, a network time step): the game's own
+  // steady clock goes on as `clock` does.
+  double dayShift = 0;
   std::vector<double> waits;
   std::vector<std::string> commands;
   std::string tail;
@@ -72,6 +75,7 @@ class ScriptedHost : public Host {
   bool KeyWaiting(double seconds) override;
   double SecondsSinceMidnight() override;
   std::string TimeOfDayText() override;
+  double SteadySeconds() override { return clock; }
   void Wait(double seconds) override;
   void RunCommand(const std::string& line) override;
   std::string CommandTail() override { return tail; }

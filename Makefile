@@ -3,6 +3,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# More words for ctest, as CTEST_ARGS='-R Replay' (CI holds some tests back for a wave of their own).
+CTEST_ARGS ?=
 # RIGWAIN_POSIX_ONLY=ON make test: the POSIX paths macOS and the BSDs take, on Linux too.
 ifdef RIGWAIN_POSIX_ONLY
 override CMAKE_FLAGS += -DRIGWAIN_POSIX_ONLY=$(RIGWAIN_POSIX_ONLY)
@@ -38,7 +40,7 @@ play:
 test:
 	$(call configure,ON)
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 bench:
 	$(call configure,ON)

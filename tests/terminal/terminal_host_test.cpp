@@ -440,7 +440,9 @@ TEST_F(TerminalHostTest, APasteDuringACueIsCutToTheTypeAheadAndTheGameDoesNotGro
     }
     std::ofstream(pasted) << "done";
   });
-  host.RunCommand("while [ ! -e '" + pasted.string() + "' ]; do sleep 0.02; done");
+  // The cue plays on a little after the paste's last write, so that what the terminal still
+  // holds of it is taken in (and dropped) while the cue plays, not read as keys typed after it.
+  host.RunCommand("while [ ! -e '" + pasted.string() + "' ]; do sleep 0.02; done; sleep 0.5");
   paster.join();
   fs::remove(pasted);
   // AddressSanitizer keeps freed memory aside for a while, so only a plain build can tell.

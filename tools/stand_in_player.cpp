@@ -303,6 +303,18 @@ struct GraphClock {
   }
 };
 
+// `program` started with `words` (the first its own name) and the file actions, which are
+// used up; posix_spawn's error, or 0.
+int Spawn(pid_t& child, const std::string& program, std::vector<std::string>& words,
+          posix_spawn_file_actions_t& actions) {
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed;
+}
+
 // What a program prints, or nothing when it cannot be run or takes longer than `milliseconds`.
 std::optional<std::string> OutputOf(const std::string& program, std::vector<std::string> words,
                                     int milliseconds) {
@@ -314,12 +326,8 @@ std::optional<std::string> OutputOf(const std::string& program, std::vector<std:
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
   pid_t child;
-  const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const int failed = Spawn(child, program, words, actions);
   close(pipeEnds[1]);
   if (failed != 0) {
     close(pipeEnds[0]);
@@ -461,12 +469,8 @@ bool PlayThrough(const std::string& program, const SystemPlayer& player, const C
   } else {
     words.push_back(cue.path);
   }
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
   pid_t child;
-  const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const int failed = Spawn(child, program, words, actions);
   if (padded >= 0) close(padded);
   if (failed != 0) return false;
   const int status = WaitForPlayer(child, cue.HasSound() ? cue.Seconds() : kLongestWait);

@@ -5,7 +5,16 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { openGame, press, record, sleep, startBrowser, typeLine, waitForQuestion } from "./game.mjs";
+import {
+  choosePlayer,
+  openGame,
+  press,
+  record,
+  sleep,
+  startBrowser,
+  typeLine,
+  waitForQuestion,
+} from "./game.mjs";
 
 const MENU = " Please press the number of the sound player program to try";
 const INSTRUCTIONS = "Would you like to read the instructions ( Y or N )";
@@ -75,12 +84,7 @@ test("each question is said once within 2 s of its asking, the typed weight is n
   const { page, context, problems } = await openGame(session);
   await watchReaders(page);
   await watchFor(page, [INSTRUCTIONS, CARGO, POUNDS]);
-  await page.keyboard.press("Enter");
-  await waitForQuestion(page, MENU);
-  await press(page, "3");
-  await waitForQuestion(page, " Press y to use this sound player");
-  await press(page, "y");
-  await waitForQuestion(page, INSTRUCTIONS);
+  await choosePlayer(page, "3");
   await press(page, "n");
   await waitForQuestion(page, CARGO);
   assert.match(await page.title(), /^Rigwain: Which type of cargo do you want/);
@@ -164,12 +168,7 @@ test("the console has a name and no empty nodes for a screen reader to walk thro
 test("every cue's caption shows under the console as the cue starts", async () => {
   const { page, context } = await openGame(session);
   await watchReaders(page);
-  await page.keyboard.press("Enter");
-  await waitForQuestion(page, MENU);
-  await press(page, "3");
-  await waitForQuestion(page, " Press y to use this sound player");
-  await press(page, "y");
-  await waitForQuestion(page, INSTRUCTIONS);
+  await choosePlayer(page, "3");
   await press(page, "n");
   await waitForQuestion(page, CARGO);
   await press(page, "1");
@@ -205,12 +204,7 @@ test("under reduced motion the cursor does not blink, and Tab shows a focus ring
   assert.equal(focus.id, "console");
   assert.notEqual(focus.style, "none");
   assert.ok(focus.width >= 2, `a ${focus.width}px ring`);
-  await page.keyboard.press("Enter");
-  await waitForQuestion(page, MENU);
-  await press(page, "3");
-  await waitForQuestion(page, " Press y to use this sound player");
-  await press(page, "y");
-  await waitForQuestion(page, INSTRUCTIONS);
+  await choosePlayer(page, "3");
   await press(page, "n");
   await waitForQuestion(page, CARGO);
   await press(page, "3");

@@ -131,4 +131,15 @@ export async function settled(page, timeout = 60000) {
   return screenText(page);
 }
 
+// From the start screen through the player dialog, the player numbered `number` heard and
+// taken, to the instructions question.
+export async function choosePlayer(page, number = "3") {
+  await page.keyboard.press("Enter");
+  await waitForQuestion(page, " Please press the number of the sound player program to try");
+  await press(page, number);
+  await waitForQuestion(page, " Press y to use this sound player");
+  await press(page, "y");
+  await waitForQuestion(page, " Would you like to read the instructions ( Y or N )");
+}
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

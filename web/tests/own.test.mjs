@@ -12,6 +12,7 @@ import { after, before, test } from "node:test";
 
 import {
   PAGE_DIR,
+  choosePlayer,
   cueNames,
   openGame,
   press,
@@ -321,12 +322,7 @@ test("a replay saved on the page plays in the terminal game to the same screen",
   assert.equal(await page.$eval("#report", (element) => element.hidden), true,
     "nothing to save before the game starts");
   // A first visit: the player dialog, the instructions read a page, the setup, two hours.
-  await page.keyboard.press("Enter");
-  await waitForQuestion(page, MENU);
-  await press(page, "2");
-  await waitForQuestion(page, " Press y to use this sound player");
-  await press(page, "y");
-  await waitForQuestion(page, INSTRUCTIONS);
+  await choosePlayer(page, "2");
   await driveToTheFirstSpeedQuestion(page);
   await typeLine(page, "62");
   await waitForQuestion(page, SPEED, 60000);

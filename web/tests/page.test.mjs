@@ -72,8 +72,14 @@ test("the start screen waits for a key, then the title is drawn and its cue play
   assert.deepEqual(await cueNames(page), []);
 
   await page.keyboard.press("Enter");
-  await page.waitForFunction(() => globalThis.rigwainPage.record.titleAt > 0, { polling: 20 });
-  const rows = await screenRows(page);
+  // At ?D=1 the title stands for a few hundredths of a second before the player dialog clears
+  // it, so the console is read in the page on the change that draws it, not some time after.
+  const drawn = await page.waitForFunction(() => {
+    const text = document.getElementById("console").textContent;
+    return text.includes("\u2554\u2550") && text;
+  }, { polling: "mutation" });
+  const rows = (await drawn.jsonValue()).split("\n");
+  assert.ok((await record(page)).titleAt > 0, "the page saw the title drawn");
   assert.equal(rows.length, 25);
   for (const row of rows) assert.equal([...row].length, 80);
   assert.equal(rows[1].slice(36, 44), " Rigwain");

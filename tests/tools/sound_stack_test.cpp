@@ -53,9 +53,12 @@ struct Played {
 
 // Plays each lane's cue files one after another, as the game does, through the stand-in found
 // after the system's players on PATH, each lane into a sink of its own while the other lanes
-// play theirs. `lost(heard, file)` says what of a cue the sink missed. No two cues start within
-// 20 ms of each other: the game never starts two at once, and PipeWire's PulseAudio server may
-// skip some of a stream's sound when another starts in the same moment.
+// play theirs. `lost(heard, file)` says what of a cue the sink missed. No cue starts until the
+// one started before it, in whichever lane, is sounding in its sink, and then 20 ms later: the
+// game never starts two cues at once, and PipeWire's PulseAudio server may skip the first 30 ms
+// or so of a stream that starts while another is starting. Spacing the players' launches alone
+// is not enough: a player takes longer to reach its server on a loaded machine, so two launched
+// 20 ms apart can still start their streams in the same moment.
 template <typename Lost>
 std::vector<Played> PlayInLanes(SoundStack& stack,
                                 const std::vector<std::vector<std::string>>& lanes,
@@ -64,26 +67,37 @@ std::vector<Played> PlayInLanes(SoundStack& stack,
   std::vector<std::thread> players;
   std::mutex starting;
   auto lastStart = SoundStack::Clock::now() - std::chrono::seconds(1);
-  auto waitYourTurn = [&] {
+  // Starts the player, and returns once its sound has reached the sink (or 2 s have passed:
+  // a cue never heard is the check's to report, not the start's).
+  auto start = [&](const std::vector<std::string>& words, const Launch& how) {
     std::lock_guard<std::mutex> lock(starting);
     std::this_thread::sleep_until(lastStart + std::chrono::milliseconds(20));
+    stack.ListenAfresh(how.sink);
+    const auto launched = SoundStack::Clock::now();
+    const pid_t player = stack.Spawn(words, how);
+    if (player >= 0) stack.FirstSoundAfter(launched, 2.0, how.sink);
     lastStart = SoundStack::Clock::now();
+    return player;
   };
   for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
     players.emplace_back([&, lane] {
       for (const auto& file : lanes[lane]) {
-        waitYourTurn();
         Played played;
         played.cue = fs::path(file).stem().string();
         Launch how;
         how.path = "/usr/bin:/bin:" + kPlayers;
         how.sink = static_cast<int>(lane);
-        played.status = stack.Run({kPlayers + "/wplay", file}, how);
+        how.log = stack.Path("lane-" + std::to_string(lane) + "-" + played.cue + ".log");
+        played.status = SoundStack::Wait(start({kPlayers + "/wplay", file}, how));
         // The sink gets the sound a little after the player has handed it over.
         for (int tries = 0; tries < 50; ++tries) {
           played.lost = lost(stack.Captured(how.sink), file);
           if (played.lost.empty()) break;
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // What the players said goes with a loss, so a rare one can be told apart afterwards.
+        if (const std::string said = FileBytes(how.log); !played.lost.empty() && !said.empty()) {
+          played.lost += "; the players said: " + said;
         }
         results[lane].push_back(played);
       }
@@ -128,6 +142,30 @@ std::vector<std::vector<std::string>> Lanes(const Share& share) {
     seconds[least] += length;
   }
   return lanes;
+}
+
+TEST(WhatWasLost, SaysWhichPartOfACueTheSinkMissed) {
+  // A sound that never repeats itself, so that no part of it is found where another belongs.
+  std::string cue;
+  uint32_t noise = 12345;
+  for (int i = 0; i < 4000; ++i) {
+    noise = noise * 1103515245 + 12345;
+    cue += static_cast<char>(1 + (noise >> 16) % 255);
+  }
+  const std::string silence(600, '\0');
+  const struct {
+    std::string heard, said;
+  } cases[] = {
+      {silence + cue + silence, ""},
+      {std::string(2, '\0') + cue.substr(0, 4000 - 882), "its last 20 ms were lost (882 bytes)"},
+      {cue.substr(882) + silence, "its first 20 ms were lost (882 bytes)"},
+      {cue.substr(0, 2500) + silence + cue.substr(3000), "its last 34 ms were lost (1500 bytes)"},
+      {silence, "none of it was heard"},
+      {cue.substr(1000, 2000), "none of it was heard"},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(testing::WhatWasLost(each.heard, cue), each.said) << each.heard.size();
+  }
 }
 
 class ThroughASoundStack : public ::testing::TestWithParam<Share> {};

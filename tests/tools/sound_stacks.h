@@ -84,7 +84,20 @@ inline std::string WhatWasLost(const std::string& heard, const std::string& soun
   if (heard.find(needle) != std::string::npos) return "";
   const std::string start = needle.substr(0, std::min<std::size_t>(needle.size(), 2000));
   const std::size_t at = heard.find(start);
-  if (at == std::string::npos) return "none of it was heard";
+  if (at == std::string::npos) {
+    // Its end may still have come, its start skipped: say how much of the start went.
+    const std::string end = needle.substr(needle.size() - start.size());
+    const std::size_t endAt = heard.rfind(end);
+    if (endAt == std::string::npos) return "none of it was heard";
+    const std::size_t last = endAt + end.size();  // one past the cue's last byte in `heard`
+    std::size_t same = 0;
+    while (same < needle.size() && same < last &&
+           heard[last - 1 - same] == needle[needle.size() - 1 - same]) {
+      ++same;
+    }
+    return "its first " + std::to_string((needle.size() - same) * 1000 / 2 / 22050) +
+           " ms were lost (" + std::to_string(needle.size() - same) + " bytes)";
+  }
   std::size_t same = 0;
   while (at + same < heard.size() && same < needle.size() && heard[at + same] == needle[same]) {
     ++same;

@@ -751,7 +751,11 @@ TEST(JobControl, ThePlayerStopsWithTheGameInTheBackgroundAndGoesOnWithIt) {
   tmux.SendKeys({"C-z"});
   ASSERT_TRUE(tmux.WaitUntil([&] { return AllStopped(GameStates(shellPid)); }, 10))
       << tmux.Screen();
-  EXPECT_EQ(StateOf(player), 'T');
+  // The game stops its player before itself, but each is shown stopped only once it has run
+  // to take the signal, and on a busy machine the player may run a moment after the game.
+  EXPECT_TRUE(tmux.WaitUntil(
+      [&] { return AllStopped(GameStates(shellPid)) && StateOf(player) == 'T'; }, 10))
+      << "its player " << StateOf(player);
   tmux.Type("bg");
   tmux.SendKeys({"Enter"});
   // Stopped again as soon as it takes the terminal, its player with it, and it stays so.
